@@ -1,0 +1,18 @@
+# Warnings, sanitizers and the fuzzing flags, applied to every target of the project.
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(KESTRANA_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(KESTRANA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KESTRANA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Where the real-world sample files live, for the corpus tests (they skip when it is absent).
+set(KESTRANA_DEFAULT_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures")

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ByteSource.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// ISO base media (ISO-BMFF) and QuickTime boxes: HEIF/AVIF images, Canon CR3, and movies.
+// Every read is bounded by the source's size; malformed boxes end the walk, never the process.
+namespace tarnvik::iso {
+
+// The "ftyp" box: major brand and compatible brands (four-character codes).
+struct FileType {
+    std::string majorBrand;
+    std::vector<std::string> compatibleBrands;
+};
+std::optional<FileType> readFileType(const ByteSource& source);
+
+// The metadata blocks of a still image held in ISO-BMFF.
+struct ImageMetadata {
+    // A TIFF structure (from its byte-order mark) whose IFD0 holds Make/Model and the Exif
+    // IFD pointer: the primary item's Exif item for HEIF/AVIF, CMT1 for CR3.
+    std::string tiff;
+    // CR3 only: CMT2, a TIFF structure whose first IFD is the Exif IFD itself.
+    std::string exifIfdTiff;
+    // CR3 only: CMT3, the Canon maker note as a TIFF structure.
+    std::string makerNoteTiff;
+    // The primary item's XMP packet (HEIF/AVIF: the "mime" item of type
+    // application/rdf+xml referring to it; CR3: the XMP uuid box).
+    std::string xmp;
+};
+std::optional<ImageMetadata> readImageMetadata(const ByteSource& source);
+
+// One value of a QuickTime metadata item ("ilst" entry of an mdta-keyed "meta").
+struct MetadataValue {
+    enum class Type { text, integer, real, other };
+    Type type = Type::other;
+    std::string text;         // UTF-8 (type text)
+    std::int64_t integer = 0; // signed or unsigned integers that fit (type integer)
+    double real = 0;          // 32- or 64-bit floats (type real)
+};
+
+// mdta key (e.g. "com.apple.quicktime.make") to its first value.
+using MetadataItems = std::map<std::string, MetadataValue>;
+
+struct MovieMetadata {
+    MetadataItems assetItems;      // moov/meta
+    MetadataItems videoTrackItems; // the first "vide" track's meta
+};
+// Absent when the bytes are not an ISO-BMFF/QuickTime file with a "moov" box.
+std::optional<MovieMetadata> readMovieMetadata(const ByteSource& source);
+
+} // namespace tarnvik::iso
