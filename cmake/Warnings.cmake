@@ -16,3 +16,7 @@ endif()
 
 # Where the real-world sample files live, for the corpus tests (they skip when it is absent).
 set(KESTRANA_DEFAULT_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures")
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (KESTRANA_FUZZ OR KESTRANA_SANITIZE))
+  add_compile_options(-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ubsan-ignorelist.txt)
+endif()

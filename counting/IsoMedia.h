@@ -17,6 +17,7 @@ struct FileType {
     std::string majorBrand;
     std::vector<std::string> compatibleBrands;
 };
+// Absent unless the first box is "ftyp".
 std::optional<FileType> readFileType(const ByteSource& source);
 
 // The metadata blocks of a still image held in ISO-BMFF.
@@ -32,6 +33,8 @@ struct ImageMetadata {
     // application/rdf+xml referring to it; CR3: the XMP uuid box).
     std::string xmp;
 };
+// Absent when the bytes do not start with an "ftyp" box; otherwise the blocks found (any of
+// them may be empty).
 std::optional<ImageMetadata> readImageMetadata(const ByteSource& source);
 
 // One value of a QuickTime metadata item ("ilst" entry of an mdta-keyed "meta").
@@ -43,12 +46,17 @@ struct MetadataValue {
     double real = 0;          // 32- or 64-bit floats (type real)
 };
 
-// mdta key (e.g. "com.apple.quicktime.make") to its first value.
+// mdta key (e.g. "com.apple.quicktime.make") to its value. When a key has several items (a
+// key listed twice, or several "data" boxes), the last one in file order wins.
 using MetadataItems = std::map<std::string, MetadataValue>;
 
 struct MovieMetadata {
-    MetadataItems assetItems;      // moov/meta
-    MetadataItems videoTrackItems; // the first "vide" track's meta
+    // moov/meta, over the mdta items that some writers put in moov/udta/meta.
+    MetadataItems assetItems;
+    // The first "vide" track's meta (trak/meta, over trak/udta/meta); empty without a video
+    // track.
+    MetadataItems videoTrackItems;
+    bool hasVideoTrack = false;
 };
 // Absent when the bytes are not an ISO-BMFF/QuickTime file with a "moov" box.
 std::optional<MovieMetadata> readMovieMetadata(const ByteSource& source);

@@ -7,11 +7,14 @@
 namespace tarnvik {
 
 // A compact, streaming JSON writer that produces exactly the bytes Kestrana stores:
-// no white space, "/" escaped as "\/", non-ASCII written as UTF-8, control characters as
-// \b \f \n \r \t or \u00XX. Callers write object keys in the order they want them (sorted,
-// for the scan file). Doubles use the shortest text that reads back to the same value, and
-// a whole value is written without a fraction ("24", not "24.0"); a non-finite double is a
-// writer error (throws std::invalid_argument), as a JSON number cannot hold it.
+// no white space, "/" escaped as "\/", non-ASCII written as UTF-8 (ill-formed bytes as
+// U+FFFD), control characters as \b \f \n \r \t or \u00xx. Callers write object keys in the
+// order they want them (sorted, for the scan file). Doubles use the shortest digits that read
+// back to the same value, laid out as the Swift-written files lay them out: plain decimal
+// ("24", "2.8", "0.0001", "-0"; a whole value has no fraction) from 1e-4 up to 2^53, and
+// exponential with a signed exponent of at least two digits outside that range ("1e-07",
+// "1e+21", "5e-324"). A non-finite double is a writer error (throws std::invalid_argument),
+// as a JSON number cannot hold it.
 class JsonWriter {
 public:
     void startObject();

@@ -41,7 +41,9 @@ struct MediaRecord {
     // Texts compare by canonical equivalence; numbers compare numerically, so NaN != NaN.
     friend bool operator==(const MediaRecord& a, const MediaRecord& b);
 
-    // Writes one JSON object with its keys in sorted order; absent numbers have no key.
+    // Writes one JSON object with its keys in sorted order (Foundation's: case-insensitive,
+    // "fileName" before "fNumber"); absent numbers have no key, and neither have NaN or
+    // infinite ones, which JSON cannot hold.
     void writeJson(JsonWriter& writer) const;
     // Throws DecodingError when a text key is missing or a value has the wrong type.
     static MediaRecord fromJson(const rapidjson::Value& object);

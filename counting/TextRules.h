@@ -8,6 +8,9 @@
 // everything else goes through ICU. Invalid UTF-8 never crashes: it is handled as U+FFFD.
 namespace tarnvik::text {
 
+// True when every byte is below 0x80: the texts that may take the fast paths.
+bool isAscii(std::string_view text);
+
 // Full Unicode lower-casing (locale-independent, ICU's root rules).
 std::string lowercased(std::string_view text);
 
@@ -27,6 +30,13 @@ int byteCompare(std::string_view a, std::string_view b);
 
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t characterCount(std::string_view text);
+
+// Whether `text` begins with the characters of `prefix`: canonically equivalent, and ending
+// on a user-perceived character boundary of `text` ("e" is not a prefix of "e\u0301").
+bool hasCharacterPrefix(std::string_view text, std::string_view prefix);
+
+// `text` without its first `count` user-perceived characters (empty when it has fewer).
+std::string_view droppingCharacters(std::string_view text, std::size_t count);
 
 // Removes spaces and tabs (only those) at both ends.
 std::string_view trimmed(std::string_view text);

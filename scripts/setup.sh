@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev sqlite3 libicu-dev libexpat1-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  libimage-exiftool-perl
   openssl xvfb xauth
 )
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// A remembered library folder: its path and its file identity (device, inode), so that a
+// folder replaced under the same path can be told apart from the one the user chose. The
+// bytes are ours alone; they travel inside the scan document.
+namespace kestrana::Bookmark {
+
+struct Created {
+    std::optional<QByteArray> data;
+    QString error; // set when data is none
+};
+
+struct Resolved {
+    std::optional<QString> path;
+    // The folder at the path is not the one remembered (moved or replaced): the path is still
+    // used, and the caller should remember it afresh.
+    bool isStale = false;
+    QString error; // set when path is none
+};
+
+Created create(const QString& folderPath);
+Resolved resolve(const QByteArray& data);
+
+} // namespace kestrana::Bookmark

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "MediaRecord.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrana {
+
+// The saved scan: which library was scanned, when and how, and the records it produced.
+// Its JSON form is the content of a scan document's "document.json".
+struct ScanFile {
+    struct Library {
+        QString name;        // the folder's name without its extension, when it was chosen
+        QString path;        // the folder's path when it was chosen
+        QByteArray bookmark; // see Bookmark; opaque here
+    };
+
+    struct Scan {
+        std::chrono::system_clock::time_point date; // stored with whole seconds only
+        double duration = 0;                        // seconds
+        QString source;                             // "photosDatabase" or "files"
+    };
+
+    static constexpr std::int64_t currentFormatVersion = 1;
+
+    // A file that was read keeps its version, and is written back with it.
+    std::int64_t formatVersion = currentFormatVersion;
+    std::optional<Library> library;
+    std::optional<Scan> scan;
+    std::vector<tarnvik::MediaRecord> records;
+
+    // Decodes the bytes of "document.json", parsing them in place (hence taken by value).
+    // Throws DocumentError: dataCorrupted for anything the JSON does not hold as required,
+    // fileReadUnknownStringEncoding for a file of a newer format.
+    static ScanFile decode(std::string bytes);
+    // The exact bytes of "document.json": compact, keys sorted at every level. Throws
+    // DocumentError (invalidValue) for a value that JSON cannot hold.
+    std::string encoded() const;
+
+    Q_DECLARE_TR_FUNCTIONS(ScanFile)
+};
+
+// Texts compare by canonical equivalence, bookmarks byte for byte, records as MediaRecord
+// does (so a NaN number makes a file unequal to itself).
+bool operator==(const ScanFile::Library& a, const ScanFile::Library& b);
+bool operator==(const ScanFile::Scan& a, const ScanFile::Scan& b);
+bool operator==(const ScanFile& a, const ScanFile& b);
+
+} // namespace kestrana

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Aggregation.h"
+#include "AggregationOptions.h"
+#include "ExportPayload.h"
+#include "MediaRecord.h"
+#include "document/ScanFile.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUndoStack>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrana {
+
+class FilePanels;
+
+struct ScanProgress {
+    qint64 done = 0;
+    qint64 total = 0;
+    friend bool operator==(const ScanProgress&, const ScanProgress&) = default;
+};
+
+// The model of one document window: its scan file, the open library, the progress of a scan,
+// the window's messages and the cached aggregation. Lives on the main thread; every change
+// signal fires only when the value changes, except `progressChanged` (every write) and
+// `fileChanged` for a refreshed bookmark (always).
+//
+// Made through create() only: a running scan shares its ownership, so that a scan started
+// before the window closed still finishes on a live model.
+class LibraryModel final : public QObject, public std::enable_shared_from_this<LibraryModel> {
+    Q_OBJECT
+
+public:
+    // Resolves the saved library, if any; does not scan.
+    static std::shared_ptr<LibraryModel> create(ScanFile file);
+    ~LibraryModel() override;
+
+    static const QLoggingCategory& logger();
+
+    const ScanFile& file() const { return file_; }
+    QUrl rootURL() const { return rootURL_; } // empty when no library is open
+    std::optional<ScanProgress> progress() const { return progress_; }
+    QString phase() const { return phase_; }
+    std::optional<QString> errorMessage() const { return errorMessage_; }
+    std::optional<QString> sourceNotice() const { return sourceNotice_; }
+    QUndoStack* undoStack() const { return undoStack_; }
+    std::optional<tarnvik::AggregationOptions> cachedOptions() const { return cachedOptions_; }
+    const tarnvik::Aggregation& cachedAggregation() const { return cachedAggregation_; }
+
+    // The window hands over its undo stack (held weakly) and its panels.
+    void setUndoStack(QUndoStack* stack);
+    void setPanels(std::shared_ptr<FilePanels> panels);
+
+    // Library choice and undo.
+    void chooseLibrary();
+    void reopenLibrary();
+    void replaceFile(const ScanFile& newFile, const QString& actionName);
+    QString libraryName() const;
+    std::optional<QString> savedScanNotice() const;
+    static QString sourceLabel(bool fromDatabase);
+
+    // Scans.
+    void rescan();
+    bool usesPhotosDatabase() const;
+    std::optional<QString> scanRoot() const;
+
+    // Aggregation cache and export.
+    const tarnvik::Aggregation& aggregation(const tarnvik::AggregationOptions& options);
+    void exportPayload(const ExportPayload& payload, bool asJSON);
+
+signals:
+    void fileChanged();
+    void rootURLChanged();
+    void progressChanged();
+    void phaseChanged();
+    void errorMessageChanged();
+    void sourceNoticeChanged();
+    void undoStackChanged();
+    void cachedOptionsChanged();
+    void cachedAggregationChanged();
+
+private:
+    friend class ReplaceFileCommand;
+
+    explicit LibraryModel(ScanFile file);
+
+    void applyFile(const ScanFile& newFile);
+    QString rootPath() const { return rootURL_.toLocalFile(); }
+    bool libraryChangedSince(const QString& scannedRoot);
+
+    void scanDatabase(const QString& root);
+    void scanFiles();
+    void reportProgress(qint64 done, qint64 total);
+    void fallBackToFiles(const QString& description, const QString& scannedRoot);
+    void finishScan(std::vector<tarnvik::MediaRecord> records, bool fromDatabase, double duration,
+                    const QString& scannedRoot);
+    static void removeWorkDirectory(const QString& path);
+
+    void setFile(ScanFile file);
+    void setRootURL(const QUrl& url);
+    void setProgress(std::optional<ScanProgress> progress);
+    void setPhase(const QString& phase);
+    void setErrorMessage(std::optional<QString> message);
+    void setSourceNotice(std::optional<QString> notice);
+    void setCachedOptions(std::optional<tarnvik::AggregationOptions> options);
+    void setCachedAggregation(tarnvik::Aggregation aggregation);
+
+    ScanFile file_;
+    QUrl rootURL_;
+    std::optional<ScanProgress> progress_;
+    QString phase_;
+    std::optional<QString> errorMessage_;
+    std::optional<QString> sourceNotice_;
+    QPointer<QUndoStack> undoStack_;
+    std::optional<tarnvik::AggregationOptions> cachedOptions_;
+    tarnvik::Aggregation cachedAggregation_;
+    std::shared_ptr<FilePanels> panels_;
+};
+
+} // namespace kestrana

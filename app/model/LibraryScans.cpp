@@ -1,0 +1,193 @@
+// The scans of LibraryModel: the work runs on a pool thread; every change of the model is
+// posted back to the model's thread through its event queue, in the order it was posted.
+#include "LibraryModel.h"
+#include "LibraryScanner.h"
+#include "LibrarySourceSetting.h"
+#include "PhotosDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QThreadPool>
+#include <QUuid>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+namespace kestrana {
+
+namespace {
+
+std::filesystem::path nativePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+class Stopwatch {
+public:
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Hands a step to the model's thread together with the scan's share of the model, so the
+// model is released there and never on the pool thread.
+void post(std::shared_ptr<LibraryModel> model, std::function<void(LibraryModel&)> step) {
+    LibraryModel* target = model.get();
+    QMetaObject::invokeMethod(
+        target, [model = std::move(model), step = std::move(step)] { step(*model); },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void LibraryModel::rescan() {
+    if (rootURL_.isEmpty() || progress_) {
+        return;
+    }
+    setErrorMessage(std::nullopt);
+    setSourceNotice(std::nullopt);
+    if (usesPhotosDatabase()) {
+        scanDatabase(rootPath());
+    } else {
+        scanFiles();
+    }
+}
+
+bool LibraryModel::usesPhotosDatabase() const {
+    if (rootURL_.isEmpty()) {
+        return false;
+    }
+    // Read at every rescan, so a change in the settings applies to the next one.
+    const QSettings settings;
+    return readChoice<LibrarySourceSetting>(settings) != LibrarySourceSetting::files &&
+           tarnvik::PhotosDatabase::isLibrary(nativePath(rootPath()));
+}
+
+std::optional<QString> LibraryModel::scanRoot() const {
+    if (rootURL_.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString originals = QDir(rootPath()).filePath(QStringLiteral("originals"));
+    return QFileInfo::exists(originals) ? originals : rootPath();
+}
+
+void LibraryModel::scanDatabase(const QString& root) {
+    setProgress(ScanProgress{});
+    setPhase(tr("Reading the Photos database…"));
+    const QString workDirectory = QDir(QDir::tempPath())
+                                      .filePath(QStringLiteral("kestrana-db-") +
+                                                QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QThreadPool::globalInstance()->start([model = shared_from_this(), root,
+                                          workDirectory]() mutable {
+        const Stopwatch stopwatch;
+        try {
+            auto result =
+                tarnvik::PhotosDatabase::readLibrary(nativePath(root), nativePath(workDirectory));
+            const double duration = stopwatch.seconds();
+            qCInfo(logger(), "photos database: %ld assets, %ld kept in %f s",
+                   static_cast<long>(result.totalAssets), static_cast<long>(result.records.size()),
+                   duration);
+            post(std::move(model),
+                 [records = std::move(result.records), duration, root](LibraryModel& m) mutable {
+                     m.finishScan(std::move(records), true, duration, root);
+                 });
+        } catch (const std::exception& error) {
+            qCWarning(logger(), "photos database unusable: %s", error.what());
+            post(std::move(model), [description = QString::fromUtf8(error.what()), root](
+                                       LibraryModel& m) { m.fallBackToFiles(description, root); });
+        }
+        removeWorkDirectory(workDirectory);
+    });
+}
+
+void LibraryModel::fallBackToFiles(const QString& description, const QString& scannedRoot) {
+    setProgress(std::nullopt);
+    if (libraryChangedSince(scannedRoot)) {
+        rescan();
+        return;
+    }
+    setSourceNotice(tr("The Photos database could not be used (%1); files were scanned instead.")
+                        .arg(description));
+    scanFiles();
+}
+
+void LibraryModel::scanFiles() {
+    const std::optional<QString> root = scanRoot();
+    if (!root) {
+        return;
+    }
+    setProgress(ScanProgress{});
+    setPhase(tr("Listing files…"));
+    QThreadPool::globalInstance()->start([model = shared_from_this(), scanRoot = *root,
+                                          libraryRoot = rootPath()]() mutable {
+        const Stopwatch stopwatch;
+        const auto files = tarnvik::LibraryScanner::listFiles(nativePath(scanRoot));
+        const auto total = static_cast<qint64>(files.size());
+        LibraryModel* target = model.get();
+        QMetaObject::invokeMethod(
+            target,
+            [target, total] {
+                target->setProgress(ScanProgress{0, total});
+            },
+            Qt::QueuedConnection);
+        // The scan's share of the model keeps `target` alive until the completion, which is
+        // posted after every progress update.
+        auto result = tarnvik::LibraryScanner::scan(
+            files, 8, [target, total](std::int64_t done) { target->reportProgress(done, total); });
+        const double duration = stopwatch.seconds();
+        qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total), duration);
+        post(std::move(model),
+             [records = std::move(result.records), duration, libraryRoot](LibraryModel& m) mutable {
+                 m.finishScan(std::move(records), false, duration, libraryRoot);
+             });
+    });
+}
+
+void LibraryModel::reportProgress(qint64 done, qint64 total) {
+    if (done % 100 != 0 && done != total) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, done, total] {
+            setProgress(ScanProgress{done, total});
+        },
+        Qt::QueuedConnection);
+}
+
+void LibraryModel::finishScan(std::vector<tarnvik::MediaRecord> records, bool fromDatabase,
+                              double duration, const QString& scannedRoot) {
+    if (libraryChangedSince(scannedRoot)) {
+        setProgress(std::nullopt);
+        rescan();
+        return;
+    }
+    ScanFile updated = file_;
+    updated.records = std::move(records);
+    updated.scan =
+        ScanFile::Scan{std::chrono::system_clock::now(), duration,
+                       fromDatabase ? QStringLiteral("photosDatabase") : QStringLiteral("files")};
+    //: Undo action name
+    replaceFile(updated, tr("Rescan"));
+    setProgress(std::nullopt);
+}
+
+// A library chosen, undone or redone while a scan ran: the records read from the old folder
+// must not land in the scan file of another one.
+bool LibraryModel::libraryChangedSince(const QString& scannedRoot) {
+    if (rootPath() == scannedRoot) {
+        return false;
+    }
+    qCInfo(logger(), "discarded the scan of %s: the library changed", qUtf8Printable(scannedRoot));
+    return true;
+}
+
+void LibraryModel::removeWorkDirectory(const QString& path) {
+    QDir(path).removeRecursively();
+}
+
+} // namespace kestrana

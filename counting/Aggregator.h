@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Aggregation.h"
+#include "AggregationOptions.h"
+#include "MediaRecord.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+// Counts the media records of one scan per camera, lens, family and year.
+namespace tarnvik::Aggregator {
+
+// Live Photo clips whose still is among the records are left out; records without a model
+// count apart. The result depends only on the records, their order and the options.
+Aggregation aggregate(std::span<const MediaRecord> records, const AggregationOptions& options = {});
+
+// The year of a date text: its first four characters as a number from 1900 to 2100.
+std::optional<std::int64_t> year(std::string_view date);
+
+} // namespace tarnvik::Aggregator

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "MediaRecord.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// Reads a folder of pictures and movies into media records: first the list of its files, then
+// that list with several workers in parallel.
+namespace tarnvik::LibraryScanner {
+
+struct Result {
+    std::vector<MediaRecord> records; // one per picture or movie read
+    std::int64_t skipped = 0;         // files that are neither pictures nor movies by extension
+    std::int64_t failed = 0;          // pictures (or files of either kind whose reading failed)
+};
+
+// A count shared by the workers of one scan; every read and write of the value holds the lock.
+class Counter {
+public:
+    // The value before adding one, when it is below `limit`; absent (and unchanged) otherwise.
+    std::optional<std::int64_t> takeBelow(std::int64_t limit);
+    // Adds one and gives the new value.
+    std::int64_t increment();
+
+private:
+    std::int64_t value = 0;
+    std::mutex lock;
+};
+
+// Called with the number of files finished so far, from the worker threads, possibly several
+// at once and out of order; each number from 1 to the list's length arrives exactly once.
+using Progress = std::function<void(std::int64_t finished)>;
+
+// The regular files under `folder`, recursively, in the file system's order. Hidden entries
+// (names starting with "."), the contents of package folders (".photoslibrary", ".app",
+// ".kestrana"…) and symbolic links are left out; folders that cannot be read are passed over.
+// Never fails: a folder that cannot be read lists as empty.
+std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder);
+
+// Reads every file with max(concurrency, 1) workers (never more than the files need). The
+// records come grouped by worker: each worker's in the order it took its files, the workers in
+// the order they finished. records + skipped + failed always equals the number of files.
+Result scan(const std::vector<std::filesystem::path>& files, int concurrency,
+            const Progress& progress = {});
+
+} // namespace tarnvik::LibraryScanner

@@ -1,0 +1,233 @@
+#include "MediaRecord.h"
+
+#include "Hasher.h"
+#include "JsonFields.h"
+#include "JsonWriter.h"
+#include "TextRules.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace tarnvik {
+
+namespace {
+
+constexpr std::size_t fieldCount = 15;
+constexpr std::size_t requiredFieldCount = 13;
+
+// The twelve texts, in field order; the numbers sit between lensSpec and dateTimeOriginal.
+template <typename Record> auto texts(Record& r) {
+    return std::array{&r.fileName,         &r.mimeType,         &r.make, &r.model,    &r.lensMake,
+                      &r.lensModel,        &r.lensID,           &r.lens, &r.lensInfo, &r.lensSpec,
+                      &r.dateTimeOriginal, &r.contentIdentifier};
+}
+
+constexpr std::array<const char*, 12> textKeys = {
+    "fileName", "mimeType", "make",     "model",    "lensMake",         "lensModel",
+    "lensID",   "lens",     "lensInfo", "lensSpec", "dateTimeOriginal", "contentIdentifier"};
+
+bool sameNumber(const auto& a, const auto& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+void appendText(std::string& line, std::string_view value) {
+    if (value.empty()) {
+        line += '-';
+        return;
+    }
+    for (char c : value) {
+        line += (c == '\t') ? ' ' : c;
+    }
+}
+
+void appendNumber(std::string& line, std::optional<double> value) {
+    line += value ? formatDecimal(*value) : "-";
+}
+
+void appendNumber(std::string& line, std::optional<std::int64_t> value) {
+    if (!value) {
+        line += '-';
+        return;
+    }
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *value);
+    line.append(buffer, result.ptr);
+}
+
+std::string textPiece(std::string_view piece) {
+    return piece == "-" ? std::string() : std::string(piece);
+}
+
+std::optional<double> doublePiece(std::string_view piece) {
+    return piece == "-" ? std::nullopt : text::parseDouble(piece);
+}
+
+std::optional<std::int64_t> integerPiece(std::string_view piece) {
+    const std::optional<double> value = doublePiece(piece);
+    if (!value) {
+        return std::nullopt;
+    }
+    const std::optional<long long> rounded = text::roundedInteger(*value);
+    return rounded ? std::optional<std::int64_t>(*rounded) : std::nullopt;
+}
+
+// A JSON number cannot hold NaN or infinity; such a value means nothing as a focal length
+// or aperture, so it is left out rather than failing the whole document's save.
+void writeNumber(JsonWriter& writer, const char* key, std::optional<double> value) {
+    if (value && std::isfinite(*value)) {
+        writer.key(key);
+        writer.number(*value);
+    }
+}
+
+} // namespace
+
+bool MediaRecord::isVideo() const {
+    return text::hasCharacterPrefix(mimeType, "video/");
+}
+
+bool operator==(const MediaRecord& a, const MediaRecord& b) {
+    const auto left = texts(a);
+    const auto right = texts(b);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (!text::canonicallyEqual(*left[i], *right[i])) {
+            return false;
+        }
+    }
+    return sameNumber(a.focalLength, b.focalLength) &&
+           sameNumber(a.focalLength35, b.focalLength35) && sameNumber(a.fNumber, b.fNumber);
+}
+
+void MediaRecord::writeJson(JsonWriter& writer) const {
+    // Sorted as Foundation sorts keys: case-insensitively, so "fileName" precedes "fNumber".
+    writer.startObject();
+    writer.key("contentIdentifier");
+    writer.string(contentIdentifier);
+    writer.key("dateTimeOriginal");
+    writer.string(dateTimeOriginal);
+    writer.key("fileName");
+    writer.string(fileName);
+    writeNumber(writer, "fNumber", fNumber);
+    writeNumber(writer, "focalLength", focalLength);
+    if (focalLength35) {
+        writer.key("focalLength35");
+        writer.integer(*focalLength35);
+    }
+    writer.key("lens");
+    writer.string(lens);
+    writer.key("lensID");
+    writer.string(lensID);
+    writer.key("lensInfo");
+    writer.string(lensInfo);
+    writer.key("lensMake");
+    writer.string(lensMake);
+    writer.key("lensModel");
+    writer.string(lensModel);
+    writer.key("lensSpec");
+    writer.string(lensSpec);
+    writer.key("make");
+    writer.string(make);
+    writer.key("mimeType");
+    writer.string(mimeType);
+    writer.key("model");
+    writer.string(model);
+    writer.endObject();
+}
+
+MediaRecord MediaRecord::fromJson(const rapidjson::Value& object) {
+    json::requireObject(object, "a media record");
+    MediaRecord record;
+    const auto fields = texts(record);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        *fields[i] = json::requiredString(object, textKeys[i]);
+    }
+    record.focalLength = json::optionalDouble(object, "focalLength");
+    record.focalLength35 = json::optionalInteger(object, "focalLength35");
+    record.fNumber = json::optionalDouble(object, "fNumber");
+    return record;
+}
+
+std::string MediaRecord::tabSeparatedLine() const {
+    std::string line;
+    const auto fields = texts(*this);
+    for (std::size_t i = 0; i < 10; ++i) {
+        appendText(line, *fields[i]);
+        line += '\t';
+    }
+    appendNumber(line, focalLength);
+    line += '\t';
+    appendNumber(line, focalLength35);
+    line += '\t';
+    appendNumber(line, fNumber);
+    line += '\t';
+    appendText(line, dateTimeOriginal);
+    line += '\t';
+    appendText(line, contentIdentifier);
+    return line;
+}
+
+std::optional<MediaRecord> MediaRecord::fromTabSeparatedLine(std::string_view line) {
+    std::array<std::string_view, fieldCount> pieces;
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (count < fieldCount) {
+        const std::size_t tab = line.find('\t', start);
+        pieces[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+        if (tab == std::string_view::npos) {
+            break;
+        }
+        start = tab + 1;
+    }
+    if (count < requiredFieldCount) {
+        return std::nullopt;
+    }
+    MediaRecord record;
+    const auto fields = texts(record);
+    for (std::size_t i = 0; i < 10; ++i) {
+        *fields[i] = textPiece(pieces[i]);
+    }
+    record.focalLength = doublePiece(pieces[10]);
+    record.focalLength35 = integerPiece(pieces[11]);
+    record.fNumber = doublePiece(pieces[12]);
+    record.dateTimeOriginal = textPiece(pieces[13]);
+    record.contentIdentifier = textPiece(pieces[14]);
+    return record;
+}
+
+std::string formatDecimal(double value) {
+    char buffer[400]; // "%.4f" of the largest double needs 309 digits before the point
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    while (text.ends_with('0')) {
+        text.remove_suffix(1);
+    }
+    if (text.ends_with('.')) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+} // namespace tarnvik
+
+std::size_t
+std::hash<tarnvik::MediaRecord>::operator()(const tarnvik::MediaRecord& record) const noexcept {
+    tarnvik::Hasher hasher;
+    hasher.text(record.fileName);
+    hasher.text(record.mimeType);
+    hasher.text(record.make);
+    hasher.text(record.model);
+    hasher.text(record.lensMake);
+    hasher.text(record.lensModel);
+    hasher.text(record.lensID);
+    hasher.text(record.lens);
+    hasher.text(record.lensInfo);
+    hasher.text(record.lensSpec);
+    hasher.number(record.focalLength);
+    hasher.number(record.focalLength35);
+    hasher.number(record.fNumber);
+    hasher.text(record.dateTimeOriginal);
+    hasher.text(record.contentIdentifier);
+    return hasher.value();
+}

@@ -1,0 +1,196 @@
+#include "MetadataReader.h"
+
+#include "ContentType.h"
+#include "ImageContainers.h"
+#include "IsoMedia.h"
+#include "PrefetchedByteSource.h"
+#include "TextRules.h"
+#include "UniformTypes.h"
+
+#include <cmath>
+
+namespace tarnvik::MetadataReader {
+namespace {
+
+std::optional<ContentType::ExtensionType> extensionType(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    if (extension.size() < 2) {
+        return std::nullopt; // none, or a name that ends in a dot
+    }
+    return ContentType::forExtension(std::string_view(extension).substr(1));
+}
+
+std::string fileNameOf(const std::filesystem::path& file) {
+    return file.filename().string();
+}
+
+std::string movieText(const iso::MetadataValue& value) {
+    return value.type == iso::MetadataValue::Type::text ? value.text : std::string();
+}
+
+// What a number object's own conversion to an integer gives; absent for a value that has
+// no integer (text, or a float that is not finite or too large).
+std::optional<std::int64_t> movieInteger(const iso::MetadataValue& value) {
+    switch (value.type) {
+    case iso::MetadataValue::Type::integer:
+        return value.integer;
+    case iso::MetadataValue::Type::real:
+        if (std::isfinite(value.real) && std::abs(value.real) < 9223372036854775808.0) {
+            return std::int64_t(value.real);
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+void applyAssetItems(const iso::MetadataItems& items, MediaRecord& record) {
+    const std::pair<const char*, std::string MediaRecord::*> fields[] = {
+        {"com.apple.quicktime.make", &MediaRecord::make},
+        {"com.apple.quicktime.model", &MediaRecord::model},
+        {"com.apple.quicktime.content.identifier", &MediaRecord::contentIdentifier},
+        {"com.apple.quicktime.creationdate", &MediaRecord::dateTimeOriginal},
+    };
+    for (const auto& [key, field] : fields) {
+        if (const auto item = items.find(key); item != items.end()) {
+            record.*field = movieText(item->second);
+        }
+    }
+}
+
+void applyTrackItems(const iso::MetadataItems& items, MediaRecord& record) {
+    if (const auto lens = items.find("com.apple.quicktime.camera.lens_model");
+        lens != items.end()) {
+        record.lensModel = movieText(lens->second);
+    }
+    const auto focal = items.find("com.apple.quicktime.camera.focal_length.35mm_equivalent");
+    if (focal != items.end()) {
+        if (const auto value = movieInteger(focal->second)) {
+            record.focalLength35 = *value;
+        }
+    }
+}
+
+} // namespace
+
+Kind kind(const std::filesystem::path& file) {
+    const auto type = extensionType(file);
+    if (!type) {
+        return Kind::other;
+    }
+    return type->conformance == ContentType::Conformance::image ? Kind::image : Kind::movie;
+}
+
+std::optional<MediaRecord> read(const std::filesystem::path& file) {
+    switch (kind(file)) {
+    case Kind::image:
+        return readImage(file);
+    case Kind::movie:
+        return readMovie(file);
+    case Kind::other:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<MediaRecord> readImage(const std::filesystem::path& file) {
+    const FileByteSource source(file.string());
+    if (!source.isOpen()) {
+        return std::nullopt;
+    }
+    const auto properties = ImageContainers::read(PrefetchedByteSource(source));
+    if (!properties) {
+        return std::nullopt;
+    }
+    return imageRecord(fileNameOf(file), *properties);
+}
+
+MediaRecord readMovie(const std::filesystem::path& file) {
+    MediaRecord record;
+    record.fileName = fileNameOf(file);
+    const auto type = extensionType(file);
+    const auto mimeType = type ? UniformTypes::preferredMimeType(type->identifier) : std::nullopt;
+    record.mimeType = mimeType ? std::string(*mimeType) : "video/unknown";
+    const FileByteSource source(file.string());
+    const auto metadata =
+        source.isOpen() ? iso::readMovieMetadata(PrefetchedByteSource(source)) : std::nullopt;
+    if (metadata) {
+        applyAssetItems(metadata->assetItems, record);
+        if (metadata->hasVideoTrack) {
+            applyTrackItems(metadata->videoTrackItems, record);
+        }
+    }
+    return record;
+}
+
+MediaRecord imageRecord(const std::string& fileName, const ImageProperties& properties) {
+    MediaRecord record;
+    record.fileName = fileName;
+    if (!properties.typeIdentifier.empty()) {
+        record.mimeType = ContentType::mimeTypeOrIdentifier(properties.typeIdentifier);
+    }
+    record.make = stringValue(properties.tiff.make);
+    record.model = stringValue(properties.tiff.model);
+    record.lensMake = stringValue(properties.exif.lensMake);
+    record.lensModel = stringValue(properties.exif.lensModel);
+    std::string auxLens = stringValue(properties.exifAux.lensModel);
+    if (!auxLens.empty() && !text::canonicallyEqual(auxLens, record.lensModel)) {
+        record.lensID = std::move(auxLens);
+    }
+    record.lensInfo = lensSpecText(properties.exifAux.lensInfo);
+    record.lensSpec = lensSpecText(properties.exif.lensSpecification);
+    record.focalLength = doubleValue(properties.exif.focalLength);
+    if (const auto focal35 = doubleValue(properties.exif.focalLenIn35mmFilm)) {
+        record.focalLength35 = text::roundedInteger(*focal35);
+    }
+    record.fNumber = doubleValue(properties.exif.fNumber);
+    record.dateTimeOriginal = stringValue(properties.exif.dateTimeOriginal);
+    record.contentIdentifier = stringValue(properties.makerApple.contentIdentifier);
+    return record;
+}
+
+std::string stringValue(const PropertyValue& value) {
+    if (value.type != PropertyValue::Type::text) {
+        return {};
+    }
+    const std::string_view trimmed = text::trimmed(value.text);
+    return trimmed == "N/A" || trimmed == "-" ? std::string() : std::string(trimmed);
+}
+
+std::optional<double> doubleValue(const PropertyValue& value) {
+    switch (value.type) {
+    case PropertyValue::Type::number:
+        return value.number;
+    case PropertyValue::Type::text:
+        return text::parseDouble(value.text);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string lensSpecText(const PropertyValue& value) {
+    if (value.type != PropertyValue::Type::list || value.list.size() != 4) {
+        return {};
+    }
+    const auto minFocal = doubleValue(value.list[0]);
+    const auto maxFocal = doubleValue(value.list[1]);
+    const auto minAperture = doubleValue(value.list[2]);
+    const auto maxAperture = doubleValue(value.list[3]);
+    if (!minFocal || !maxFocal) {
+        return {};
+    }
+    std::string spec = formatDecimal(*minFocal);
+    if (!(*maxFocal == *minFocal)) {
+        spec += "-" + formatDecimal(*maxFocal);
+    }
+    spec += "mm";
+    if (minAperture && *minAperture > 0) {
+        spec += " f/" + formatDecimal(*minAperture);
+        if (maxAperture && *maxAperture != *minAperture && *maxAperture > 0) {
+            spec += "-" + formatDecimal(*maxAperture);
+        }
+    }
+    return spec;
+}
+
+} // namespace tarnvik::MetadataReader

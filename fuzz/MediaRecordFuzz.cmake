@@ -1,0 +1,1 @@
+kestrana_fuzz_target(MediaRecordFuzz LIBS tarnvik)

@@ -1,0 +1,94 @@
+#include "AppearanceSetting.h"
+#include "ChartPalette.h"
+#include "ChartStyle.h"
+#include "DynamicColor.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kestrana;
+
+class AppearanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storedTextsReadBackOrFallToTheDefault_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("appearance missing") << "appearance" << QVariant() << "system";
+        QTest::newRow("appearance dark") << "appearance" << QVariant("dark") << "dark";
+        QTest::newRow("appearance Dark") << "appearance" << QVariant("Dark") << "system";
+        QTest::newRow("appearance sepia") << "appearance" << QVariant("sepia") << "system";
+        QTest::newRow("chart donut") << "chartStyle" << QVariant("donut") << "donut";
+        QTest::newRow("chart line") << "chartStyle" << QVariant("line") << "bar";
+        QTest::newRow("chart missing") << "chartStyle" << QVariant() << "bar";
+    }
+
+    void storedTextsReadBackOrFallToTheDefault() {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
+        if (stored.isValid()) {
+            settings.setValue(key, stored);
+        }
+        const QString read = key == "appearance"
+                                 ? storedText(readChoice<AppearanceSetting>(settings))
+                                 : storedText(readChoice<ChartStyle>(settings));
+        QCOMPARE(read, expected);
+    }
+
+    void titlesAndSymbols() {
+        QCOMPARE(title(AppearanceSetting::dark), QString("Dark"));
+        QCOMPARE(title(ChartStyle::donut), QString("Donut Chart"));
+        QCOMPARE(symbol(ChartStyle::bar), QString("chart.bar.xaxis"));
+        QCOMPARE(symbol(ChartStyle::pie), QString("chart.pie.fill"));
+        QCOMPARE(allCases<ChartStyle>().size(), 3u);
+    }
+
+    void appliedAppearanceDecidesTheDynamicColour() {
+        const DynamicColor wide = color(tarnvik::Family::wide);
+        const DynamicColor same = color(tarnvik::Family::selfie);
+        const QColor systemColor = wide.resolved();
+
+        apply(AppearanceSetting::dark);
+        QCOMPARE(wide.resolved().rgb(), QColor(0xD95926).rgb());
+        QCOMPARE(same.resolved().rgb(), QColor(0x008300).rgb());
+        QVERIFY(isDark(QApplication::palette()));
+
+        apply(AppearanceSetting::light);
+        QCOMPARE(wide.resolved().rgb(), QColor(0xEB6834).rgb());
+        QCOMPARE(same.resolved().rgb(), QColor(0x008300).rgb());
+
+        // "system" hands the palette back to the platform.
+        apply(AppearanceSetting::dark);
+        apply(AppearanceSetting::system);
+        QCOMPARE(wide.resolved(), systemColor);
+        QVERIFY(!QApplication::testAttribute(Qt::AA_SetPalette));
+    }
+
+    void familiesKeepTheirColours() {
+        QCOMPARE(color(tarnvik::Family::ultraWide), dynamicColor(0x2A78D6, 0x3987E5));
+        QCOMPARE(color(tarnvik::Family::unknown), dynamicColor(0x8E8E93, 0x98989D));
+        QCOMPARE(ChartPalette::indigo.resolved(QPalette(Qt::black)).rgb(), QColor(0x9085E9).rgb());
+        QCOMPARE(ChartPalette::red.resolved(QPalette(Qt::white)).rgb(), QColor(0xE34948).rgb());
+    }
+
+    void savedAppearanceIsAppliedAtLaunch() {
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
+        settings.setValue("appearance", "dark");
+        applySavedAppearance(settings);
+        QVERIFY(isDark(QApplication::palette()));
+        settings.setValue("appearance", "sepia");
+        applySavedAppearance(settings);
+        QVERIFY(!QApplication::testAttribute(Qt::AA_SetPalette));
+    }
+};
+
+QTEST_MAIN(AppearanceTest)
+#include "AppearanceTest.moc"

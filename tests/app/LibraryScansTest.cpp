@@ -1,0 +1,252 @@
+#include "LibraryTestSupport.h"
+#include "document/ScanDocument.h"
+#include "model/LibraryModel.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+#include <algorithm>
+#include <memory>
+#include <set>
+
+using namespace kestrana;
+
+namespace {
+
+std::set<std::string> fileNames(const ScanFile& file) {
+    std::set<std::string> names;
+    for (const auto& r : file.records) {
+        names.insert(r.fileName);
+    }
+    return names;
+}
+
+std::set<std::string> fileNamesUnder(const QString& folder) {
+    std::set<std::string> names;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        names.insert(QFileInfo(it.next()).fileName().toStdString());
+    }
+    return names;
+}
+
+QStringList numberedFiles(int count, const QString& extension) {
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        files << QStringLiteral("f%1.%2").arg(i).arg(extension);
+    }
+    return files;
+}
+
+void setLibrarySource(const char* text) {
+    QSettings settings;
+    settings.setValue("librarySource", text);
+}
+
+} // namespace
+
+class LibraryScansTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir settings;
+    QTemporaryDir tempRoot; // the process's temporary folder, to watch the database work folders
+    testing::ModelFixture fixture;
+
+    QString fixtureLibrary() const {
+        const QString corpus = testing::corpusDir();
+        const QString library = corpus + "/photos-libraries/osxphotos/Test-14.0.0.photoslibrary";
+        return !corpus.isEmpty() && QFileInfo(library).isDir() ? library : QString();
+    }
+
+    QStringList workFolders() const {
+        return QDir(tempRoot.path()).entryList({"kestrana-db-*"}, QDir::AllEntries | QDir::Hidden);
+    }
+
+private slots:
+    void initTestCase() {
+        testing::useSettingsIn(settings.path());
+        qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
+    }
+    void init() {
+        fixture = testing::ModelFixture();
+        QSettings().remove("librarySource");
+    }
+
+    void progressSteps_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QList<qint64>>("updates"); // the `done` values after (0, total)
+        QTest::newRow("250") << 250 << QList<qint64>{100, 200, 250};
+        QTest::newRow("99") << 99 << QList<qint64>{99};
+        QTest::newRow("0") << 0 << QList<qint64>{};
+    }
+    void progressSteps() {
+        QFETCH(int, files);
+        QFETCH(QList<qint64>, updates);
+        const QString folder =
+            testing::makeFolder(fixture.path("Notes"), numberedFiles(files, "txt"));
+        auto model = fixture.makeModel(testing::fileWithLibrary(folder));
+        std::vector<std::optional<ScanProgress>> seen;
+        connect(model.get(), &LibraryModel::progressChanged, this,
+                [&] { seen.push_back(model->progress()); });
+        model->rescan();
+        QCOMPARE(model->phase(), QString("Listing files…"));
+        QVERIFY(testing::waitForScan(*model));
+
+        QCOMPARE(seen.size(), std::size_t(updates.size() + 3));
+        QVERIFY(seen[0] == (ScanProgress{0, 0}));
+        QVERIFY(seen[1] == (ScanProgress{0, files}));
+        QVERIFY(!seen.back());
+        // The workers race, so the updates may come in any order, but all before the end.
+        QList<qint64> done;
+        for (std::size_t i = 2; i + 1 < seen.size(); ++i) {
+            QVERIFY(seen[i] && seen[i]->total == files);
+            done << seen[i]->done;
+        }
+        std::sort(done.begin(), done.end());
+        QCOMPARE(done, updates);
+
+        QVERIFY(model->file().records.empty());
+        QCOMPARE(model->file().scan->source, QString("files"));
+        QCOMPARE(fixture.stack->count(), 1);
+        fixture.stack->undo();
+        QVERIFY(!model->file().scan);
+    }
+
+    void photosLibraryFromDatabaseOrFiles() {
+        const QString library = fixtureLibrary();
+        if (library.isEmpty()) {
+            QSKIP("the Photos library fixtures are not here (KESTRANA_CORPUS_DIR)");
+        }
+        auto model = fixture.makeModel(testing::fileWithLibrary(library));
+        QVERIFY(model->usesPhotosDatabase());
+        model->rescan();
+        QCOMPARE(model->phase(), QString("Reading the Photos database…"));
+        QVERIFY(testing::waitForScan(*model));
+        // 16 assets, of which 2 trashed and 1 hidden.
+        QCOMPARE(model->file().scan->source, QString("photosDatabase"));
+        QCOMPARE(model->file().records.size(), std::size_t{13});
+        QVERIFY(fileNames(model->file()).count("7783E8E6-9CAC-40F3-BE22-81FB7051C266.heic"));
+        QVERIFY(!model->sourceNotice());
+        QVERIFY(workFolders().isEmpty());
+
+        setLibrarySource("files");
+        QVERIFY(!model->usesPhotosDatabase());
+        QCOMPARE(model->scanRoot(), library + "/originals");
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QCOMPARE(model->file().scan->source, QString("files"));
+        QCOMPARE(fileNames(model->file()), fileNamesUnder(library + "/originals"));
+    }
+
+    void theWindowIsNotBlockedByAScan() {
+        const QString library = fixtureLibrary();
+        if (library.isEmpty()) {
+            QSKIP("the Photos library fixtures are not here (KESTRANA_CORPUS_DIR)");
+        }
+        setLibrarySource("files");
+        auto model = fixture.makeModel(testing::fileWithLibrary(library));
+        int updatesBeforeEnd = 0;
+        connect(model.get(), &LibraryModel::progressChanged, this,
+                [&] { updatesBeforeEnd += model->progress() ? 1 : 0; });
+        model->rescan();
+        // rescan() has returned; the listing, the reading and the results are still to come,
+        // each through the event loop.
+        QVERIFY(model->progress() == (ScanProgress{0, 0}));
+        QVERIFY(model->file().records.empty());
+        QVERIFY(testing::waitForScan(*model));
+        QVERIFY(updatesBeforeEnd >= 3); // start, listed total, last file
+        QVERIFY(!model->file().records.empty());
+    }
+
+    void unusableDatabaseFallsBackToFiles() {
+        const QString library = testing::makeFolder(fixture.path("Broken.photoslibrary"),
+                                                    {"database/Photos.sqlite", "originals/A/a.mov",
+                                                     "originals/B/b.mov", "resources/c.mov"});
+        QFile database(library + "/database/Photos.sqlite");
+        QVERIFY(database.open(QIODevice::WriteOnly));
+        database.write(QByteArray(4096, 'x'));
+        database.close();
+
+        auto model = fixture.makeModel(testing::fileWithLibrary(library));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^photos database unusable: .+"));
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QVERIFY(model->sourceNotice());
+        QVERIFY(QRegularExpression("^The Photos database could not be used \\(.+\\); files were "
+                                   "scanned instead\\.$")
+                    .match(*model->sourceNotice())
+                    .hasMatch());
+        QCOMPARE(model->file().scan->source, QString("files"));
+        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b.mov"}));
+        QVERIFY(workFolders().isEmpty());
+        QCOMPARE(fixture.stack->count(), 1);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^photos database unusable: .+"));
+        model->rescan();
+        QVERIFY(!model->sourceNotice()); // cleared as the next scan starts
+        QVERIFY(testing::waitForScan(*model));
+    }
+
+    void plainFolderIsReadAsFiles() {
+        setLibrarySource("photosDatabase");
+        const QString folder = testing::makeFolder(fixture.path("Plain"), {"a.mov", "sub/b.mov"});
+        auto model = fixture.makeModel(testing::fileWithLibrary(folder));
+        QVERIFY(!model->usesPhotosDatabase());
+        QCOMPARE(model->scanRoot(), folder); // no "originals": the whole folder
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b.mov"}));
+        QVERIFY(!model->sourceNotice());
+    }
+
+    // Records read from one folder never land in the scan file of another.
+    void libraryChangedDuringAScan() {
+        const QString first = testing::makeFolder(fixture.path("First"), numberedFiles(300, "mov"));
+        const QString second = testing::makeFolder(fixture.path("Second"), {"second.mov"});
+        auto model = fixture.makeModel();
+        fixture.panels->openAnswer = first;
+        model->chooseLibrary();
+        fixture.panels->openAnswer = second; // in the same turn: the first scan has not ended
+        model->chooseLibrary();
+        QVERIFY(testing::waitForScan(*model));
+        QCOMPARE(model->file().library->path, second);
+        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"second.mov"}));
+        QCOMPARE(fixture.stack->count(), 3); // two choices and the second folder's scan
+
+        // Back to the first folder while the second is scanned again.
+        model->rescan();
+        fixture.stack->undo();
+        fixture.stack->undo();
+        QCOMPARE(model->file().library->path, first);
+        QVERIFY(testing::waitForScan(*model));
+        QCOMPARE(model->file().library->path, first);
+        QCOMPARE(model->file().records.size(), std::size_t{300});
+    }
+
+    void scanOutlivesItsWindow() {
+        const QString folder = testing::makeFolder(fixture.path("Big"), numberedFiles(300, "mov"));
+        auto document = std::make_unique<ScanDocument>(testing::fileWithLibrary(folder));
+        auto model = document->model();
+        model->setUndoStack(fixture.stack.get());
+        QPointer<LibraryModel> watch(model.get());
+        std::size_t stored = 0;
+        QObject receiver;
+        connect(model.get(), &LibraryModel::fileChanged, &receiver,
+                [&] { stored = watch->file().records.size(); });
+        model->rescan();
+        fixture.stack.reset();
+        document.reset();
+        model.reset();
+        QVERIFY(watch); // held by its scan
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 60000);
+        QCOMPARE(stored, std::size_t{300});
+    }
+};
+
+QTEST_GUILESS_MAIN(LibraryScansTest)
+#include "LibraryScansTest.moc"

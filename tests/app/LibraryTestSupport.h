@@ -1,0 +1,57 @@
+#pragma once
+
+#include "document/ScanFile.h"
+#include "model/FilePanels.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrana {
+class LibraryModel;
+}
+
+namespace kestrana::testing {
+
+// Panels that answer what the test set, and remember what they were asked.
+class StubPanels final : public FilePanels {
+public:
+    std::optional<QString> openAnswer;
+    std::optional<QString> saveAnswer;
+    std::vector<OpenPanelRequest> openRequests;
+    std::vector<SavePanelRequest> saveRequests;
+
+    std::optional<QString> runOpenPanel(const OpenPanelRequest& request) override;
+    std::optional<QString> runSavePanel(const SavePanelRequest& request) override;
+};
+
+// What a model test starts from: a fresh folder, panels and an undo stack for each model.
+struct ModelFixture {
+    std::unique_ptr<QTemporaryDir> temp = std::make_unique<QTemporaryDir>();
+    std::shared_ptr<StubPanels> panels = std::make_shared<StubPanels>();
+    std::unique_ptr<QUndoStack> stack = std::make_unique<QUndoStack>();
+
+    QString path(const QString& relative) const { return temp->filePath(relative); }
+    std::shared_ptr<LibraryModel> makeModel(ScanFile file = {}) const;
+};
+
+// Settings of this process go to `folder`, never to the user's own.
+void useSettingsIn(const QString& folder);
+
+// Runs the event loop until the model's scan (and any scan it chains) has ended.
+bool waitForScan(const LibraryModel& model);
+
+// Makes `folder` (with parents) and an empty file for each relative path in `files`.
+QString makeFolder(const QString& folder, const QStringList& files = {});
+
+// A scan file whose library is the folder at `path`.
+ScanFile fileWithLibrary(const QString& path);
+
+// The real-world sample files, or empty when they are not here.
+QString corpusDir();
+
+} // namespace kestrana::testing

@@ -1,0 +1,118 @@
+#include "document/ScanDocument.h"
+
+#include "LibraryTestSupport.h"
+#include "document/Bookmark.h"
+#include "model/LibraryModel.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+using namespace kestrana;
+
+namespace {
+
+ScanFile withRecords(std::size_t count) {
+    ScanFile file;
+    file.records.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        file.records[i].fileName = "IMG_" + std::to_string(i) + ".JPG";
+    }
+    return file;
+}
+
+} // namespace
+
+class ScanDocumentTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir settings;
+    QTemporaryDir temp;
+
+private slots:
+    void initTestCase() { testing::useSettingsIn(settings.path()); }
+
+    void snapshotBeforeTheModel() {
+        const ScanDocument untitled;
+        QVERIFY(untitled.snapshot() == ScanFile{});
+        QCOMPARE(untitled.snapshot().formatVersion, 1);
+        const ScanFile saved = withRecords(3);
+        QVERIFY(ScanDocument(saved).snapshot() == saved);
+    }
+
+    void followsTheModelAfterTheTurn() {
+        ScanDocument document;
+        auto model = document.model();
+        QCOMPARE(document.model(), model);
+        model->replaceFile(withRecords(1), "Rescan");
+        model->replaceFile(withRecords(2), "Rescan");
+        // Copied by a task of the event loop, once, as the file then stands.
+        QVERIFY(document.snapshot().records.empty());
+        QTRY_COMPARE(document.snapshot().records.size(), std::size_t{2});
+        QVERIFY(document.snapshot() == model->file());
+    }
+
+    void followsAScan() {
+        const QString folder = testing::makeFolder(temp.filePath("Scanned"), {"a.mov", "b.mov"});
+        ScanDocument document(testing::fileWithLibrary(folder));
+        auto model = document.model();
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QTRY_COMPARE(document.snapshot().records.size(), std::size_t{2});
+        QCOMPARE(document.snapshot().scan->source, QString("files"));
+    }
+
+    void refreshedBookmarkIsThereAtOnce() {
+        const QString folder = testing::makeFolder(temp.filePath("Replaced"));
+        const ScanFile saved = testing::fileWithLibrary(folder);
+        QVERIFY(QDir().rename(folder, temp.filePath("Replaced-old")));
+        testing::makeFolder(folder);
+        ScanDocument document(saved);
+        auto model = document.model();
+        QVERIFY(document.snapshot().library->bookmark != saved.library->bookmark);
+        QVERIFY(document.snapshot() == model->file());
+    }
+
+    void pendingCopyAfterTheDocumentWentIsDropped() {
+        auto document = std::make_unique<ScanDocument>();
+        auto model = document->model();
+        model->replaceFile(withRecords(1), "Rescan");
+        document.reset();
+        QCoreApplication::processEvents();
+        model->replaceFile(withRecords(2), "Rescan"); // nobody follows any more
+        QCoreApplication::processEvents();
+        QCOMPARE(model->file().records.size(), std::size_t{2});
+    }
+
+    // Saving takes snapshots on its own thread while the model keeps changing.
+    void snapshotsFromAnotherThread() {
+        ScanDocument document;
+        auto model = document.model();
+        std::atomic<bool> done = false;
+        std::thread saver([&] {
+            while (!done) {
+                const ScanFile copy = document.snapshot();
+                QVERIFY(copy.records.empty() || copy.records.size() == 50 ||
+                        copy.records.size() == 60);
+            }
+        });
+        for (int i = 0; i < 200; ++i) {
+            model->replaceFile(withRecords(i % 2 ? 50 : 60), "Rescan");
+            QCoreApplication::processEvents();
+        }
+        done = true;
+        saver.join();
+    }
+
+    void savesAndOpensAPackage() {
+        const QString package = temp.filePath("Scan.kestrana");
+        ScanDocument(withRecords(4)).save(package.toStdString());
+        const auto reopened = ScanDocument::open(package.toStdString());
+        QVERIFY(reopened->snapshot() == withRecords(4));
+    }
+};
+
+QTEST_GUILESS_MAIN(ScanDocumentTest)
+#include "ScanDocumentTest.moc"

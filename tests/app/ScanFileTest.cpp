@@ -1,0 +1,272 @@
+#include "document/ScanFile.h"
+
+#include "document/DocumentError.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using namespace kestrana;
+using namespace std::chrono;
+
+Q_DECLARE_METATYPE(DocumentError::Code)
+
+namespace {
+
+tarnvik::MediaRecord iphoneRecord() {
+    tarnvik::MediaRecord r;
+    r.fileName = "IMG_0001.HEIC";
+    r.mimeType = "image/heic";
+    r.make = "Apple";
+    r.model = "iPhone 15 Pro";
+    r.lensMake = "Apple";
+    r.lensModel = "iPhone 15 Pro back triple camera 6.765mm f/1.78";
+    r.lensInfo = "2.22-9mm f/1.78-2.8";
+    r.focalLength = 6.765;
+    r.focalLength35 = 24;
+    r.fNumber = 1.78;
+    r.dateTimeOriginal = "2024:05:01 18:22:05";
+    r.contentIdentifier = "5A3F0C1E-7B2D-4E9A-9C1B-2F6D8E4A1B3C";
+    return r;
+}
+
+ScanFile sampleFile() {
+    ScanFile file;
+    file.library = ScanFile::Library{"Photos Library", "/home/ana/Pictures/Photos Library",
+                                     QByteArray("\x00\x01\xfe\xff"
+                                                "bm",
+                                                6)};
+    file.scan =
+        ScanFile::Scan{sys_days(2024y / May / 1) + 9h + 30min + 750ms, 12.5, "photosDatabase"};
+    tarnvik::MediaRecord movie;
+    movie.fileName = "clip.mov";
+    movie.mimeType = "video/quicktime";
+    file.records = {iphoneRecord(), movie};
+    return file;
+}
+
+const char* const sampleBytes =
+    R"({"formatVersion":1,"library":{"bookmark":"AAH+\/2Jt","name":"Photos Library",)"
+    R"("path":"\/home\/ana\/Pictures\/Photos Library"},"records":[)"
+    R"({"contentIdentifier":"5A3F0C1E-7B2D-4E9A-9C1B-2F6D8E4A1B3C",)"
+    R"("dateTimeOriginal":"2024:05:01 18:22:05","fileName":"IMG_0001.HEIC","fNumber":1.78,)"
+    R"("focalLength":6.765,"focalLength35":24,"lens":"","lensID":"",)"
+    R"("lensInfo":"2.22-9mm f\/1.78-2.8","lensMake":"Apple",)"
+    R"("lensModel":"iPhone 15 Pro back triple camera 6.765mm f\/1.78","lensSpec":"",)"
+    R"("make":"Apple","mimeType":"image\/heic","model":"iPhone 15 Pro"},)"
+    R"({"contentIdentifier":"","dateTimeOriginal":"","fileName":"clip.mov","lens":"",)"
+    R"("lensID":"","lensInfo":"","lensMake":"","lensModel":"","lensSpec":"","make":"",)"
+    R"("mimeType":"video\/quicktime","model":""}],)"
+    R"("scan":{"date":"2024-05-01T09:30:00Z","duration":12.5,"source":"photosDatabase"}})";
+
+DocumentError decodeError(const QByteArray& bytes) {
+    try {
+        ScanFile::decode(bytes.toStdString());
+    } catch (const DocumentError& error) {
+        return error;
+    }
+    return DocumentError(DocumentError::Code::fileReadFailed, "decoded without an error");
+}
+
+// The scan date as the encoder wrote it.
+QString writtenDate(const ScanFile& file) {
+    const QByteArray bytes = QByteArray::fromStdString(file.encoded());
+    const qsizetype at = bytes.indexOf("\"date\":\"") + 8;
+    return QString::fromUtf8(bytes.mid(at, 20));
+}
+
+} // namespace
+
+class ScanFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void encodesTheExactBytes();
+    void roundTripKeepsEverythingButTheFractionOfASecond();
+    void decodesWhatTheFormatAllows_data();
+    void decodesWhatTheFormatAllows();
+    void refusesNewerVersionsBeforeReadingTheRest_data();
+    void refusesNewerVersionsBeforeReadingTheRest();
+    void rejectsMalformedDocuments_data();
+    void rejectsMalformedDocuments();
+    void reportsTheFirstRecordThatFails();
+    void comparesTextsCanonicallyAndNaNAsUnequal();
+    void aValueJsonCannotHoldFailsTheEncoding();
+};
+
+void ScanFileTest::encodesTheExactBytes() {
+    QCOMPARE(QByteArray::fromStdString(sampleFile().encoded()), QByteArray(sampleBytes));
+    QCOMPARE(QByteArray::fromStdString(ScanFile().encoded()),
+             QByteArray(R"({"formatVersion":1,"records":[]})"));
+}
+
+void ScanFileTest::roundTripKeepsEverythingButTheFractionOfASecond() {
+    ScanFile file = sampleFile();
+    file.library->name = "Bibliothèque \"été\"\t\\ 写真 😀";
+    file.scan->date = system_clock::from_time_t(-1) + 123456789ns; // before 1970
+    file.scan->duration = 0.1 + 0.2;
+    tarnvik::MediaRecord odd = iphoneRecord();
+    odd.fileName = std::string("control\x01\x1f/\n.jpg");
+    odd.focalLength = 5e-324;
+    odd.fNumber = std::numeric_limits<double>::max();
+    odd.focalLength35 = std::numeric_limits<std::int64_t>::min();
+    file.records.push_back(odd);
+
+    const ScanFile read = ScanFile::decode(file.encoded());
+    QCOMPARE(writtenDate(read), QString("1969-12-31T23:59:59Z"));
+    QVERIFY(!(read == file));
+    file.scan->date = floor<seconds>(file.scan->date);
+    QVERIFY(read == file);
+    QCOMPARE(read.encoded(), file.encoded());
+}
+
+void ScanFileTest::decodesWhatTheFormatAllows_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<qint64>("version");
+    QTest::addColumn<bool>("hasLibrary");
+    QTest::addColumn<bool>("hasScan");
+    QTest::addColumn<int>("records");
+    QTest::newRow("golden") << QByteArray(sampleBytes) << qint64(1) << true << true << 2;
+    QTest::newRow("empty, no library or scan")
+        << QByteArray(R"({"formatVersion":1,"records":[]})") << qint64(1) << false << false << 0;
+    QTest::newRow("version 0, nulls, unknown keys")
+        << QByteArray(R"({"records":[],"scan":null,"library":null,"formatVersion":0,)"
+                      R"("extra":{"records":[1,{"x":[]}]}})")
+        << qint64(0) << false << false << 0;
+    QTest::newRow("negative version, whole number as 1.0e0")
+        << QByteArray(R"( {"formatVersion":-7e0,"records":[]} )") << qint64(-7) << false << false
+        << 0;
+    QTest::newRow("zero written oddly")
+        << QByteArray(R"({"formatVersion":0.000000000000000000000000e100,"records":[]})")
+        << qint64(0) << false << false << 0;
+    QTest::newRow("unescaped slashes, offset date, integer duration")
+        << QByteArray(R"({"formatVersion":1,"library":{"bookmark":"","name":"L",)"
+                      R"("path":"/a/b"},"scan":{"date":"2024-05-01T11:30:00+02:00",)"
+                      R"("duration":3,"source":"files"},"records":[]})")
+        << qint64(1) << true << true << 0;
+}
+
+void ScanFileTest::decodesWhatTheFormatAllows() {
+    QFETCH(QByteArray, json);
+    const ScanFile file = ScanFile::decode(json.toStdString());
+    QTEST(qint64(file.formatVersion), "version");
+    QTEST(file.library.has_value(), "hasLibrary");
+    QTEST(file.scan.has_value(), "hasScan");
+    QTEST(int(file.records.size()), "records");
+    if (file.scan) {
+        QCOMPARE(file.scan->date, sys_days(2024y / May / 1) + 9h + 30min);
+    }
+    // A file keeps its version when it is written back.
+    QCOMPARE(ScanFile::decode(file.encoded()).formatVersion, file.formatVersion);
+}
+
+void ScanFileTest::refusesNewerVersionsBeforeReadingTheRest_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("2") << QByteArray(R"({"formatVersion":2})")
+                       << "This scan was saved by a newer version of Kestrana (format 2).";
+    QTest::newRow("bad records first")
+        << QByteArray(R"({"records":[{"lens":5}],"library":7,"formatVersion":40})")
+        << "This scan was saved by a newer version of Kestrana (format 40).";
+}
+
+void ScanFileTest::refusesNewerVersionsBeforeReadingTheRest() {
+    QFETCH(QByteArray, json);
+    const DocumentError error = decodeError(json);
+    QCOMPARE(error.code(), DocumentError::Code::fileReadUnknownStringEncoding);
+    QTEST(error.localizedDescription(), "description");
+}
+
+void ScanFileTest::rejectsMalformedDocuments_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("complaint");
+    const auto row = [](const char* name, QByteArray json, const char* complaint) {
+        QTest::newRow(name) << json << QString(complaint);
+    };
+    row("empty", "", "not valid JSON");
+    row("text", "document", "not valid JSON");
+    row("trailing bytes", R"({"formatVersion":1,"records":[]} {})", "not valid JSON");
+    row("NUL after the value", QByteArray(R"({"formatVersion":1,"records":[]})") + '\0', "NUL");
+    row("ill-formed UTF-8", "{\"formatVersion\":1,\"records\":[],\"x\":\"\xc3\x28\"}",
+        "not valid JSON");
+    row("number beyond a double", R"({"formatVersion":1,"records":[],"x":9e308})", "out of range");
+    row("array", "[1]", "object");
+    row("no version", R"({"records":[]})", "formatVersion");
+    row("version as text", R"({"formatVersion":"1","records":[]})", "formatVersion");
+    row("fractional version", R"({"formatVersion":1.5,"records":[]})", "formatVersion");
+    row("no records", R"({"formatVersion":1,"library":null})", "records");
+    row("null records", R"({"formatVersion":1,"records":null})", "records");
+    row("records object", R"({"formatVersion":1,"records":{}})", "records");
+    row("record not an object", R"({"formatVersion":1,"records":[[]]})", "records[0]");
+    row("library as text", R"({"formatVersion":1,"records":[],"library":"x"})", "library");
+    row("library without bookmark",
+        R"({"formatVersion":1,"records":[],"library":{"name":"n","path":"p"}})",
+        "library: The key \"bookmark\"");
+    row("bookmark not Base64",
+        R"({"formatVersion":1,"records":[],"library":{"bookmark":"@@","name":"n","path":"p"}})",
+        "Base64");
+    row("fraction of a second",
+        R"({"formatVersion":1,"records":[],"scan":)"
+        R"({"date":"2024-05-01T09:30:00.5Z","duration":1,"source":""}})",
+        "scan: The value of \"date\"");
+    row("no such day",
+        R"({"formatVersion":1,"records":[],"scan":)"
+        R"({"date":"2023-02-29T09:30:00Z","duration":1,"source":""}})",
+        "date");
+    row("beyond the clock",
+        R"({"formatVersion":1,"records":[],"scan":)"
+        R"({"date":"2300-01-01T00:00:00Z","duration":1,"source":""}})",
+        "date");
+    row("duration as text",
+        R"({"formatVersion":1,"records":[],"scan":)"
+        R"({"date":"2024-05-01T09:30:00Z","duration":"1","source":""}})",
+        "duration");
+    row("no source",
+        R"({"formatVersion":1,"records":[],"scan":)"
+        R"({"date":"2024-05-01T09:30:00Z","duration":1}})",
+        "source");
+}
+
+void ScanFileTest::rejectsMalformedDocuments() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, complaint);
+    const DocumentError error = decodeError(json);
+    QCOMPARE(error.code(), DocumentError::Code::dataCorrupted);
+    QVERIFY2(error.description().contains(complaint), qPrintable(error.description()));
+}
+
+void ScanFileTest::reportsTheFirstRecordThatFails() {
+    QByteArray json(sampleBytes);
+    json.replace(R"("fileName":"clip.mov",)", "");
+    const DocumentError error = decodeError(json);
+    QVERIFY2(error.description().startsWith("records[1]: "), qPrintable(error.description()));
+}
+
+void ScanFileTest::comparesTextsCanonicallyAndNaNAsUnequal() {
+    ScanFile a = sampleFile();
+    ScanFile b = sampleFile();
+    a.library->name = "Caf\u00e9";
+    b.library->name = "Cafe\u0301";
+    QVERIFY(a == b);
+    b.library->bookmark.append('x');
+    QVERIFY(!(a == b));
+    b = a;
+    std::swap(b.records[0], b.records[1]);
+    QVERIFY(!(a == b));
+    a.scan->duration = std::nan("");
+    QVERIFY(!(a == a));
+}
+
+void ScanFileTest::aValueJsonCannotHoldFailsTheEncoding() {
+    ScanFile file = sampleFile();
+    file.scan->duration = std::numeric_limits<double>::infinity();
+    try {
+        file.encoded();
+        QFAIL("encoded an infinite duration");
+    } catch (const DocumentError& error) {
+        QCOMPARE(error.code(), DocumentError::Code::invalidValue);
+    }
+}
+
+QTEST_GUILESS_MAIN(ScanFileTest)
+#include "ScanFileTest.moc"

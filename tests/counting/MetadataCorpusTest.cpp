@@ -1,0 +1,262 @@
+// Reads every file of the real-world sample collection and compares each record with the
+// ground truth that exiftool wrote into catalog.csv, after our own clean-up rules.
+
+#include "MetadataReader.h"
+#include "TextRules.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace tarnvik;
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+
+std::filesystem::path corpusDirectory() {
+    for (const char* variable : {"KESTRANA_CORPUS_DIR", "KESTRANA_DEFAULT_CORPUS_DIR"}) {
+        if (const char* value = std::getenv(variable); value && *value) {
+            return value;
+        }
+    }
+    return {};
+}
+
+// One CSV record; quoted fields may hold commas, doubled quotes and line breaks.
+bool readCsvRecord(std::istream& in, std::vector<std::string>& fields) {
+    fields.assign(1, "");
+    bool quoted = false;
+    bool any = false;
+    for (char c; in.get(c);) {
+        any = true;
+        if (quoted) {
+            if (c == '"' && in.peek() == '"') {
+                fields.back() += in.get();
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '\n') {
+            return true;
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    return any;
+}
+
+std::vector<Row> readCatalog(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> header;
+    std::vector<std::string> fields;
+    std::vector<Row> rows;
+    if (!readCsvRecord(in, header)) {
+        return rows;
+    }
+    while (readCsvRecord(in, fields)) {
+        Row row;
+        for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i) {
+            row[header[i]] = fields[i];
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// exiftool's numbers are the file's own; "undef" stands for a rational 0/0.
+std::optional<double> number(const std::string& text) {
+    return text == "undef" ? std::nullopt : text::parseDouble(text);
+}
+
+std::string cleaned(const std::string& text) {
+    const std::string_view trimmed = text::trimmed(text);
+    return trimmed == "N/A" || trimmed == "-" ? std::string() : std::string(trimmed);
+}
+
+std::string lensSpec(const std::string& numbers) {
+    std::vector<PropertyValue> elements;
+    std::istringstream in(numbers);
+    for (std::string word; in >> word;) {
+        const auto value = number(word);
+        elements.push_back(value ? PropertyValue::ofNumber(*value) : PropertyValue::ofOther());
+    }
+    return numbers.empty() ? std::string()
+                           : MetadataReader::lensSpecText(PropertyValue::ofList(elements));
+}
+
+// What the reader names the content types that exiftool reports.
+const std::map<std::string, std::string>& mimeTypeOfFileType() {
+    static const std::map<std::string, std::string> types{
+        {"JPEG", "image/jpeg"},
+        {"PNG", "image/png"},
+        {"TIFF", "image/tiff"},
+        {"GIF", "image/gif"},
+        {"BMP", "image/bmp"},
+        {"WEBP", "image/webp"},
+        {"Extended WEBP", "image/webp"},
+        {"HEIC", "image/heic"},
+        {"HEIF", "image/heif"},
+        {"AVIF", "image/avif"},
+        {"JXL", "image/jxl"},
+        {"JXL Codestream", "image/jxl"},
+        {"JP2", "image/jp2"},
+        {"J2C", "image/jp2"},
+        {"PSD", "image/vnd.adobe.photoshop"},
+        {"DNG", "image/x-adobe-dng"},
+        {"CR2", "image/x-canon-cr2"},
+        {"CR3", "image/x-canon-cr3"},
+        {"CRW", "image/x-canon-crw"},
+        {"NEF", "image/x-nikon-nef"},
+        {"RAF", "image/x-fuji-raf"},
+        {"RW2", "image/x-panasonic-rw2"},
+        {"RAW", "image/x-panasonic-rw2"},
+        {"IIQ", "image/x-phaseone-iiq"},
+        {"MRW", "image/x-minolta-mrw"},
+        {"X3F", "image/x-sigma-x3f"},
+    };
+    return types;
+}
+
+struct Comparison {
+    std::string file;
+    std::vector<std::string> mismatches;
+
+    void text(const char* field, const std::string& got, const std::string& expected) {
+        if (got != expected) {
+            mismatches.push_back(file + ": " + field + ": got \"" + got + "\", expected \"" +
+                                 expected + "\"");
+        }
+    }
+    template <typename T>
+    void value(const char* field, const std::optional<T>& got,
+               const std::optional<double>& expected) {
+        const bool same = got.has_value() == expected.has_value() &&
+                          (!got || std::abs(double(*got) - *expected) <=
+                                       1e-6 * std::max(1.0, std::abs(*expected)));
+        if (!same) {
+            text(field, got ? formatDecimal(double(*got)) : "(absent)",
+                 expected ? formatDecimal(*expected) : "(absent)");
+        }
+    }
+};
+
+std::optional<double> rounded(const std::string& text) {
+    const auto value = number(text);
+    return value ? std::optional<double>(std::round(*value)) : std::nullopt;
+}
+
+// Dates of movies: exiftool rewrites "2019-07-24T11:25:40+0300" as "2019:07:24 11:25:40+03:00";
+// the reader keeps the movie's own text, so only the digits must agree.
+std::string digits(const std::string& text) {
+    std::string result;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            result += c;
+        }
+    }
+    return result;
+}
+
+void compareImage(const MediaRecord& record, Row& row, Comparison& check) {
+    const auto mime = mimeTypeOfFileType().find(row["FileType"]);
+    check.text("mimeType", record.mimeType,
+               mime == mimeTypeOfFileType().end() ? "?" : mime->second);
+    check.text("make", record.make, cleaned(row["Make"]));
+    check.text("model", record.model, cleaned(row["Model"]));
+    check.text("lensMake", record.lensMake, cleaned(row["LensMake"]));
+    check.text("lensModel", record.lensModel, cleaned(row["LensModel"]));
+    const std::string auxLens = cleaned(row["XmpAuxLens"]);
+    check.text("lensID", record.lensID, auxLens == record.lensModel ? "" : auxLens);
+    check.text("lens", record.lens, "");
+    check.text("lensInfo", record.lensInfo, lensSpec(row["XmpAuxLensInfo"]));
+    check.text("lensSpec", record.lensSpec, lensSpec(row["ExifLensInfo"]));
+    check.value("focalLength", record.focalLength, number(row["FocalLength"]));
+    check.value("focalLength35", record.focalLength35, rounded(row["FocalLengthIn35mmFormat"]));
+    check.value("fNumber", record.fNumber, number(row["FNumber"]));
+    check.text("dateTimeOriginal", record.dateTimeOriginal, cleaned(row["DateTimeOriginal"]));
+    check.text("contentIdentifier", record.contentIdentifier,
+               cleaned(row["AppleContentIdentifier"]));
+}
+
+void compareMovie(const MediaRecord& record, Row& row, Comparison& check) {
+    check.text("make", record.make, row["QTMake"]);
+    check.text("model", record.model, row["QTModel"]);
+    check.text("contentIdentifier", record.contentIdentifier, row["QTContentIdentifier"]);
+    check.text("dateTimeOriginal", digits(record.dateTimeOriginal), digits(row["QTCreationDate"]));
+    check.text("lensModel", record.lensModel, row["TrackLensModel"]);
+    check.value("focalLength35", record.focalLength35, number(row["TrackFocal35mm"]));
+    for (const std::string* text :
+         {&record.lensMake, &record.lensID, &record.lens, &record.lensInfo, &record.lensSpec}) {
+        check.text("lens texts", *text, "");
+    }
+    check.value("focalLength", record.focalLength, std::nullopt);
+    check.value("fNumber", record.fNumber, std::nullopt);
+}
+
+bool hasImageMetadata(Row& row) {
+    for (const char* column : {"Make", "Model", "LensModel", "XmpAuxLens", "FocalLength",
+                               "DateTimeOriginal", "AppleContentIdentifier"}) {
+        if (!row[column].empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Differences from the ground truth that are what the reader is meant to do, with the reason.
+const std::map<std::string, std::string>& expectedDifferences() {
+    static const std::map<std::string, std::string> differences{};
+    return differences;
+}
+
+} // namespace
+
+TEST(MetadataCorpus, RecordsAgreeWithTheGroundTruth) {
+    const std::filesystem::path corpus = corpusDirectory();
+    if (corpus.empty() || !std::filesystem::exists(corpus / "catalog.csv")) {
+        GTEST_SKIP() << "the sample collection is not here (set KESTRANA_CORPUS_DIR)";
+    }
+    std::vector<std::string> mismatches;
+    std::size_t read = 0;
+    for (Row& row : readCatalog(corpus / "catalog.csv")) {
+        const std::filesystem::path file = corpus / row["path"];
+        Comparison check{row["path"], {}};
+        const MetadataReader::Kind kind = MetadataReader::kind(file);
+        const std::optional<MediaRecord> record = MetadataReader::read(file);
+        if (kind == MetadataReader::Kind::other) {
+            check.text("kind", record ? "a record" : "none", "none");
+        } else if (!record) {
+            check.text("record", "none", hasImageMetadata(row) ? "a record" : "none");
+        } else {
+            ++read;
+            check.text("fileName", record->fileName, file.filename().string());
+            if (kind == MetadataReader::Kind::movie) {
+                compareMovie(*record, row, check);
+            } else {
+                compareImage(*record, row, check);
+            }
+        }
+        for (const std::string& mismatch : check.mismatches) {
+            if (!expectedDifferences().contains(mismatch)) {
+                mismatches.push_back(mismatch);
+            }
+        }
+    }
+    EXPECT_GT(read, 0u);
+    std::string list;
+    for (const std::string& mismatch : mismatches) {
+        list += mismatch + "\n";
+    }
+    EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " mismatches:\n" << list;
+}
