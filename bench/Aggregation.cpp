@@ -3,6 +3,7 @@
 // inside a frame and a half, as the window recomputes on its main thread.
 #include "Aggregator.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -134,11 +135,16 @@ std::vector<MediaRecord> syntheticLibrary(std::size_t count) {
     return records;
 }
 
-const std::vector<MediaRecord>& library(std::size_t count) {
-    static std::map<std::size_t, std::vector<MediaRecord>> libraries;
-    auto& records = libraries[count];
+// The library in session order, or shuffled: the worst case, where no record shares its camera
+// and lens with the one before.
+const std::vector<MediaRecord>& library(const benchmark::State& state) {
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::vector<MediaRecord>> libraries;
+    auto& records = libraries[{state.range(0), state.range(1)}];
     if (records.empty()) {
-        records = syntheticLibrary(count);
+        records = syntheticLibrary(static_cast<std::size_t>(state.range(0)));
+        if (state.range(1) != 0) {
+            std::shuffle(records.begin(), records.end(), std::mt19937(7));
+        }
     }
     return records;
 }
@@ -163,7 +169,7 @@ double secondsOf(const std::function<void()>& work) {
 }
 
 void floorPass(benchmark::State& state) {
-    const auto& records = library(static_cast<std::size_t>(state.range(0)));
+    const auto& records = library(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(hashAllTexts(records));
     }
@@ -171,7 +177,7 @@ void floorPass(benchmark::State& state) {
 }
 
 void aggregate(benchmark::State& state) {
-    const auto& records = library(static_cast<std::size_t>(state.range(0)));
+    const auto& records = library(state);
     double floor = 1e9;
     for (int i = 0; i < 5; ++i) {
         floor =
@@ -189,8 +195,14 @@ void aggregate(benchmark::State& state) {
     state.counters["x_floor"] = fastest / floor;
 }
 
-BENCHMARK(floorPass)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(aggregate)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorPass)
+    ->ArgsProduct({{100'000, 1'000'000}, {0}})
+    ->ArgNames({"records", "shuffled"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(aggregate)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
+    ->ArgNames({"records", "shuffled"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

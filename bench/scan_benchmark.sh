@@ -36,7 +36,7 @@ done
 files=$(find "$work/library" -type f | wc -l)
 echo "folder: $files files ($per_round fixtures x $rounds), $(du -sh "$work/library" | cut -f1)"
 
-runs=$("$scanner" "$work/library" 5)
+runs=$("$scanner" "$work/library" 10)
 floor=$(echo "$runs" | grep mode=floor)
 ours=$(echo "$runs" | grep mode=scan)
 start=$(date +%s.%N)

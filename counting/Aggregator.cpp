@@ -121,7 +121,7 @@ public:
     Aggregation assemble();
 
 private:
-    void rememberStill(std::string_view identifier, TextDigest digest);
+    void rememberStill(std::string_view identifier);
     bool stillSeen(std::string_view identifier) const;
     Entry& entryOf(const MediaRecord& record);
     void makeEntry(Entry& entry, const MediaRecord& record);
@@ -132,7 +132,6 @@ private:
     Lens& lensOf(Entry& entry);
     void countYear(Lens& lens, bool video, std::string_view date, Family family);
     std::string appleLensName(std::string_view key) const;
-    std::vector<CameraSummary> cameraSummaries() const;
     std::vector<YearCell> yearCells(const std::vector<std::string>& lensNames) const;
 
     AggregationOptions options_;
@@ -164,7 +163,7 @@ void Run::consider(const MediaRecord& record) {
     ++result_.scanned;
     const std::string_view identifier = record.contentIdentifier;
     if (!video && !identifier.empty()) {
-        rememberStill(identifier, TextDigest::of(identifier));
+        rememberStill(identifier);
     }
     if (record.model.empty()) {
         ++(video ? result_.noCameraVideos : result_.noCameraPhotos);
@@ -195,29 +194,39 @@ void Run::countDeferredVideos() {
     }
 }
 
-void Run::rememberStill(std::string_view identifier, TextDigest digest) {
-    if (!digest.ascii) {
-        identifier = composedIdentifiers_.emplace_back(groupingKey(identifier));
-        digest = TextDigest::of(identifier);
+// The identifier as identifiers compare, with its digest; a non-ASCII one is composed into
+// `storage`.
+std::pair<std::string_view, TextDigest> comparable(std::string_view identifier,
+                                                   std::string& storage) {
+    const TextDigest digest = TextDigest::of(identifier);
+    if (digest.ascii) {
+        return {identifier, digest};
     }
+    storage = groupingKey(identifier);
+    return {storage, TextDigest::of(storage)};
+}
+
+void Run::rememberStill(std::string_view identifier) {
+    std::string composed;
+    // Named variables: clang 14 cannot capture structured bindings in lambdas.
+    const auto comparableKey = comparable(identifier, composed);
+    const std::string_view key = comparableKey.first;
+    const TextDigest digest = comparableKey.second;
     const auto [index, added] = stillIndex_.insert(
-        digest.hash, [&](int i) { return stills_[static_cast<std::size_t>(i)] == identifier; },
+        digest.hash, [&](int i) { return stills_[static_cast<std::size_t>(i)] == key; },
         static_cast<int>(stills_.size()));
     if (added) {
-        stills_.push_back(identifier);
+        stills_.push_back(
+            composed.empty() ? key : composedIdentifiers_.emplace_back(std::move(composed)));
     }
 }
 
 bool Run::stillSeen(std::string_view identifier) const {
-    TextDigest digest = TextDigest::of(identifier);
     std::string composed;
-    if (!digest.ascii) {
-        composed = groupingKey(identifier);
-        identifier = composed;
-        digest = TextDigest::of(identifier);
-    }
-    return stillIndex_.find(digest.hash, [&](int i) {
-        return stills_[static_cast<std::size_t>(i)] == identifier;
+    const auto comparableKey = comparable(identifier, composed);
+    const std::string_view key = comparableKey.first;
+    return stillIndex_.find(comparableKey.second.hash, [&](int i) {
+        return stills_[static_cast<std::size_t>(i)] == key;
     }) >= 0;
 }
 
@@ -493,8 +502,18 @@ std::vector<YearCell> Run::yearCells(const std::vector<std::string>& lensNames) 
 
 Aggregation aggregate(std::span<const MediaRecord> records, const AggregationOptions& options) {
     Run run(options);
-    for (const MediaRecord& record : records) {
-        run.consider(record);
+    // The texts of a record live apart from it; asking for those of a later record early hides
+    // most of the wait for memory when the records are not in the order they were made.
+    constexpr std::size_t ahead = 4;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + ahead < records.size()) {
+            const MediaRecord& later = records[i + ahead];
+            for (const std::string* text : {&later.make, &later.lensModel, &later.dateTimeOriginal,
+                                            &later.contentIdentifier}) {
+                __builtin_prefetch(text->data());
+            }
+        }
+        run.consider(records[i]);
     }
     run.countDeferredVideos();
     return run.assemble();

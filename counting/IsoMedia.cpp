@@ -22,10 +22,11 @@ std::string fourccText(FourCC code) {
 }
 
 // Limits that keep the work and memory for any input, however malformed, small.
-constexpr int kBoxBudget = 100000;               // box headers read for one file
-constexpr std::uint64_t kTableLimit = 4u << 20;  // one table box: keys, iinf entry, iref, iloc
-constexpr std::uint64_t kBlockLimit = 16u << 20; // one Exif, XMP or CMT block
-constexpr std::uint64_t kValueLimit = 1u << 20;  // one ilst value (passes over artwork)
+constexpr int kBoxBudget = 100000;                  // box headers read for one file
+constexpr std::uint64_t kTableLimit = 4u << 20;     // one table box: keys, iinf entry, iref, iloc
+constexpr std::uint64_t kBlockLimit = 16u << 20;    // one Exif, XMP or CMT block
+constexpr std::uint64_t kValueLimit = 1u << 20;     // one ilst value (passes over artwork)
+constexpr std::uint64_t kMovieReadAhead = 1u << 20; // a moov box read at once
 
 using Uuid = std::array<unsigned char, 16>;
 constexpr Uuid kCanonUuid{0x85, 0xc0, 0xb6, 0x87, 0x82, 0x0f, 0x11, 0xe0,
@@ -378,8 +379,11 @@ void readMdtaItems(const ByteSource& source, const Box& meta, Budget& budget,
         }
         Boxes values(source, *entry, budget);
         while (auto value = values.next()) {
+            if (value->type != fourcc("data")) {
+                continue;
+            }
             const std::string payload = payloadOf(source, *value, kValueLimit);
-            if (value->type == fourcc("data") && payload.size() >= 8) {
+            if (payload.size() >= 8) {
                 items.insert_or_assign(keys[index - 1], decodeData(payload));
             }
         }
@@ -737,6 +741,20 @@ void readCanonBlocks(const ByteSource& source, const Box& movie, Budget& budget,
     }
 }
 
+MovieMetadata readMovieBox(const ByteSource& source, const Box& movie, Budget& budget) {
+    MovieMetadata out;
+    out.assetItems = readItemsOf(source, movie, budget);
+    Boxes children(source, movie, budget);
+    while (auto child = children.next()) {
+        if (child->type == fourcc("trak") && isVideoTrack(source, *child, budget)) {
+            out.hasVideoTrack = true;
+            out.videoTrackItems = readItemsOf(source, *child, budget);
+            break;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<FileType> readFileType(const ByteSource& source) {
@@ -798,17 +816,18 @@ std::optional<MovieMetadata> readMovieMetadata(const ByteSource& source) {
     if (!movie) {
         return std::nullopt;
     }
-    MovieMetadata out;
-    out.assetItems = readItemsOf(source, *movie, budget);
-    Boxes children(source, *movie, budget);
-    while (auto child = children.next()) {
-        if (child->type == fourcc("trak") && isVideoTrack(source, *child, budget)) {
-            out.hasVideoTrack = true;
-            out.videoTrackItems = readItemsOf(source, *child, budget);
-            break;
+    // The moov box is usually small but often sits at the end of a large file: one read of it
+    // costs less than the few dozen small reads of its walk.
+    if (movie->size() <= kMovieReadAhead) {
+        const std::string bytes = payloadOf(source, *movie, kMovieReadAhead);
+        if (bytes.size() == movie->size()) {
+            Box inMemory = *movie;
+            inMemory.payload = 0;
+            inMemory.end = bytes.size();
+            return readMovieBox(MemoryByteSource(bytes), inMemory, budget);
         }
     }
-    return out;
+    return readMovieBox(source, *movie, budget);
 }
 
 } // namespace tarnvik::iso

@@ -169,10 +169,10 @@ std::optional<std::int64_t> optionalInteger(const rapidjson::Value& object, std:
         return value->GetInt64();
     }
     const double number = value->GetDouble();
-    // 2^63 is exact as a double; a whole number below it converts without overflow.
-    if (value->IsDouble() && std::trunc(number) == number && number >= -9223372036854775808.0 &&
-        number < 9223372036854775808.0) {
-        return static_cast<std::int64_t>(number);
+    if (std::trunc(number) == number) {
+        if (const auto whole = text::roundedInteger(number)) {
+            return *whole;
+        }
     }
     throw DecodingError("The value of " + quoted(key) +
                         " is not a whole number within the 64-bit range.");

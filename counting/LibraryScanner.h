@@ -34,6 +34,7 @@ private:
 
 // Called with the number of files finished so far, from the worker threads, possibly several
 // at once and out of order; each number from 1 to the list's length arrives exactly once.
+// It must not throw.
 using Progress = std::function<void(std::int64_t finished)>;
 
 // The regular files under `folder`, recursively, in the file system's order. Hidden entries

@@ -42,12 +42,13 @@ char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string_view vendorOfLowered(std::string_view lowered, bool isApple) {
+template <typename StartsWith>
+std::string_view vendorOfLowered(bool isApple, StartsWith startsWith) {
     if (isApple) {
         return "Apple";
     }
     for (const VendorRule& rule : vendorRules) {
-        if (text::hasCharacterPrefix(lowered, rule.prefix)) {
+        if (startsWith(rule.prefix)) {
             return rule.name;
         }
     }
@@ -55,7 +56,8 @@ std::string_view vendorOfLowered(std::string_view lowered, bool isApple) {
 }
 
 // The vendor name, or the make itself when no rule holds. Makes are nearly always ASCII: then
-// only the first bytes are lower-cased, on the stack.
+// only the first bytes are lower-cased, on the stack, and since the byte after the longest
+// prefix is ASCII too, a byte comparison decides each prefix test.
 std::string_view vendorView(std::string_view make) {
     std::array<char, longestVendorPrefix + 1> head{};
     const std::size_t n = std::min(make.size(), head.size());
@@ -64,10 +66,15 @@ std::string_view vendorView(std::string_view make) {
         std::transform(make.begin(), make.begin() + static_cast<std::ptrdiff_t>(n), head.begin(),
                        asciiLower);
         const std::string_view lowered(head.data(), n);
-        found = vendorOfLowered(lowered, make.size() == 5 && lowered == "apple");
+        found =
+            vendorOfLowered(make.size() == 5 && lowered == "apple",
+                            [&](std::string_view prefix) { return lowered.starts_with(prefix); });
     } else {
         const std::string lowered = text::lowercased(make);
-        found = vendorOfLowered(lowered, text::canonicallyEqual(lowered, "apple"));
+        found =
+            vendorOfLowered(text::canonicallyEqual(lowered, "apple"), [&](std::string_view prefix) {
+                return text::hasCharacterPrefix(lowered, prefix);
+            });
     }
     return found.empty() ? make : found;
 }
@@ -81,19 +88,26 @@ std::string_view firstWord(std::string_view model) {
     return model.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
-// Whether the lower-cased text starts with the lower-cased prefix.
-bool startsIgnoringCase(std::string_view textValue, std::string_view prefix) {
-    if (text::isAscii(textValue) && text::isAscii(prefix)) {
-        if (prefix.size() > textValue.size() ||
-            !std::equal(prefix.begin(), prefix.end(), textValue.begin(),
-                        [](char a, char b) { return asciiLower(a) == asciiLower(b); })) {
-            return false;
-        }
-        // CR LF is one character: a prefix ending in CR does not end before its LF.
-        return prefix.empty() || prefix.back() != '\r' || textValue.size() == prefix.size() ||
-               textValue[prefix.size()] != '\n';
+// ASCII without CR: every byte is one character and lower-casing is per byte.
+bool isPlain(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+}
+
+// When the lower-cased model starts with the lower-cased prefix: how many bytes of the model
+// its first characterCount(prefix) characters take.
+std::optional<std::size_t> prefixLength(std::string_view model, std::string_view prefix) {
+    if (isPlain(model) && isPlain(prefix)) {
+        const bool starts =
+            prefix.size() <= model.size() &&
+            std::equal(prefix.begin(), prefix.end(), model.begin(),
+                       [](char a, char b) { return asciiLower(a) == asciiLower(b); });
+        return starts ? std::optional(prefix.size()) : std::nullopt;
     }
-    return text::hasCharacterPrefix(text::lowercased(textValue), text::lowercased(prefix));
+    if (!text::hasCharacterPrefix(text::lowercased(model), text::lowercased(prefix))) {
+        return std::nullopt;
+    }
+    return model.size() - text::droppingCharacters(model, text::characterCount(prefix)).size();
 }
 
 std::string joined(std::string_view a, std::string_view b) {
@@ -130,12 +144,9 @@ std::size_t digitRun(std::string_view s, std::size_t from) {
     return end;
 }
 
-// "camera " digits "mm f/" digits at `at`; fills the two digit runs.
+// Digits "mm f/" digits after the "camera " at `at`; fills the two digit runs.
 bool matchesTail(std::string_view s, std::size_t at, std::string_view& focal,
                  std::string_view& aperture) {
-    if (s.substr(at, 7) != "camera ") {
-        return false;
-    }
     const std::size_t focalStart = at + 7;
     const std::size_t focalEnd = digitRun(s, focalStart);
     if (focalEnd == focalStart || s.substr(focalEnd, 5) != "mm f/") {
@@ -151,13 +162,32 @@ bool matchesTail(std::string_view s, std::size_t at, std::string_view& focal,
     return true;
 }
 
+// Where the last "camera" with a valid tail starts in [from, lineEnd); npos when none does.
+std::size_t lastTail(std::string_view s, std::size_t from, std::size_t lineEnd,
+                     std::string_view& focal, std::string_view& aperture) {
+    constexpr std::string_view word = "camera ";
+    if (lineEnd - from < word.size()) {
+        return std::string_view::npos;
+    }
+    for (std::size_t at = lineEnd - word.size();
+         (at = s.rfind(word, at)) != std::string_view::npos && at >= from; --at) {
+        if (matchesTail(s, at, focal, aperture)) {
+            return at;
+        }
+        if (at == 0) {
+            break;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // The lens pattern's first match on ASCII text, found as ICU's backtracking finds it: the
 // leftmost start, and for it the last "camera" tail on the same line (the greedy ".*"). The
 // digit runs need no backtracking: neither can end where a digit or point follows.
 std::optional<AppleLens> parseAscii(std::string_view s) {
     std::size_t cachedLineEnd = std::string_view::npos;
     std::size_t cachedTail = std::string_view::npos; // last tail start on that line, if any
-    std::string_view focal, aperture, cachedFocal, cachedAperture;
+    std::string_view cachedFocal, cachedAperture;
     for (std::size_t space = s.find(' '); space != std::string_view::npos;
          space = s.find(' ', space + 1)) {
         const std::string_view rest = s.substr(space + 1);
@@ -172,15 +202,7 @@ std::optional<AppleLens> parseAscii(std::string_view s) {
         }
         if (lineEnd != cachedLineEnd) {
             cachedLineEnd = lineEnd;
-            cachedTail = std::string_view::npos;
-            for (std::size_t at = lineEnd; at-- > anyFrom;) {
-                if (matchesTail(s, at, focal, aperture)) {
-                    cachedTail = at;
-                    cachedFocal = focal;
-                    cachedAperture = aperture;
-                    break;
-                }
-            }
+            cachedTail = lastTail(s, anyFrom, lineEnd, cachedFocal, cachedAperture);
         }
         if (cachedTail != std::string_view::npos && cachedTail >= anyFrom) {
             return AppleLens{front ? Position::front : Position::back, std::string(cachedFocal),
@@ -342,13 +364,11 @@ std::string cameraName(std::string_view make, std::string_view model) {
     if (isApple) {
         model = appleModel(model);
     }
-    if (startsIgnoringCase(model, effectiveMake)) {
-        return joined(vendorText,
-                      text::droppingCharacters(model, text::characterCount(effectiveMake)));
+    if (const auto length = prefixLength(model, effectiveMake)) {
+        return joined(vendorText, model.substr(*length));
     }
-    if (startsIgnoringCase(model, vendorText)) {
-        return joined(vendorText,
-                      text::droppingCharacters(model, text::characterCount(vendorText)));
+    if (const auto length = prefixLength(model, vendorText)) {
+        return joined(vendorText, model.substr(*length));
     }
     if (isApple) {
         return std::string(model);
@@ -377,13 +397,8 @@ std::int64_t focalMillimetres(std::string_view focalText) {
     if (!value) {
         return 0;
     }
-    const double rounded = std::floor(*value + 0.5);
-    // Not finite or beyond 64 bits: no meaningful focal length either.
-    if (!std::isfinite(rounded) || rounded < -9223372036854775808.0 ||
-        rounded >= 9223372036854775808.0) {
-        return 0;
-    }
-    return static_cast<std::int64_t>(rounded);
+    // floor(x + 0.5) is whole, so rounding it again only checks that it is finite and fits.
+    return text::roundedInteger(std::floor(*value + 0.5)).value_or(0);
 }
 
 std::string_view appleLabel(bool isFront, std::int64_t focal35) {

@@ -13,10 +13,13 @@ namespace {
 
 // Expat joins a namespace URI and a local name with this character.
 constexpr char kSeparator = '|';
+constexpr std::string_view kAuxNamespace = "http://ns.adobe.com/exif/1.0/aux/";
 constexpr std::string_view kAuxLens = "http://ns.adobe.com/exif/1.0/aux/|Lens";
 constexpr std::string_view kAuxLensInfo = "http://ns.adobe.com/exif/1.0/aux/|LensInfo";
 constexpr std::string_view kRdfItem = "http://www.w3.org/1999/02/22-rdf-syntax-ns#|li";
 constexpr std::size_t kTextLimit = 64u << 10;
+// Items kept from a list: aux:LensInfo needs four, and more than four is as wrong as forty.
+constexpr std::size_t kMaxItems = 8;
 
 // One number of aux:LensInfo: a rational "28/10", a decimal, or a word kept as text.
 PropertyValue lensInfoElement(std::string_view token) {
@@ -45,7 +48,7 @@ PropertyValue lensInfoValue(const std::vector<std::string>& tokens) {
 std::vector<std::string> splitAtWhitespace(std::string_view text) {
     std::vector<std::string> tokens;
     std::size_t start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && tokens.size() < kMaxItems) {
         const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
         if (end > start) {
             tokens.emplace_back(text.substr(start, end - start));
@@ -99,7 +102,8 @@ private:
     void start(std::string_view name, const XML_Char** attributes) {
         ++depth_;
         if (capture_.target) {
-            if (name == kRdfItem && capture_.depth + 2 >= depth_) {
+            if (name == kRdfItem && capture_.depth + 2 >= depth_ &&
+                capture_.items.size() < kMaxItems) {
                 capture_.items.emplace_back();
                 capture_.inItem = true;
             }
@@ -144,6 +148,13 @@ private:
         }
         *target = name == kAuxLensInfo ? lensInfoValue(splitAtWhitespace(value))
                                        : PropertyValue::ofText(std::string(value));
+        stopWhenComplete();
+    }
+
+    void stopWhenComplete() {
+        if (!aux_.lensModel.isMissing() && !aux_.lensInfo.isMissing()) {
+            XML_StopParser(parser_, XML_FALSE);
+        }
     }
 
     void finishCapture() {
@@ -155,6 +166,7 @@ private:
         }
         *done.target = done.isLensInfo ? lensInfoValue(done.items)
                                        : PropertyValue::ofText(std::move(done.items.front()));
+        stopWhenComplete();
     }
 
     ImageProperties::ExifAux& aux_;
@@ -166,7 +178,10 @@ private:
 } // namespace
 
 void read(std::string_view packet, ImageProperties::ExifAux& aux) {
-    Parser(aux).parse(packet);
+    // Most packets never bind the namespace; parsing them would only cost time.
+    if (packet.find(kAuxNamespace) != std::string_view::npos) {
+        Parser(aux).parse(packet);
+    }
 }
 
 } // namespace tarnvik::XmpReader

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A read value is one that JSON holds, so writing it cannot fail.
     const std::string bytes = file.encoded();
     const ScanFile again = ScanFile::decode(bytes);
-    // "-0" reads back as 0, so only the second writing must repeat its bytes exactly.
-    if (!(again == file) || again.encoded() != ScanFile::decode(again.encoded()).encoded()) {
+    if (!(again == file) || again.encoded() != bytes) {
         std::abort();
     }
     return 0;

@@ -1,8 +1,8 @@
 #include "NetworkFeedTransport.h"
 
 #include "HostPolicy.h"
-#include "SameHostRedirectGuard.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 
 namespace brisolde {
@@ -16,17 +16,25 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
             error <= QNetworkReply::UnknownServerError);
 }
 
-FeedResult resultOf(QNetworkReply& reply, bool refusedRedirect) {
-    const bool answered = refusedRedirect || reply.error() == QNetworkReply::NoError ||
-                          isHttpStatusError(reply.error());
-    if (!answered) {
+FeedResult resultOf(QNetworkReply& reply) {
+    if (reply.error() != QNetworkReply::NoError && !isHttpStatusError(reply.error())) {
         return FeedFailure{reply.errorString()};
     }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return FeedResponse{status.isValid() ? std::optional(status.toInt()) : std::nullopt,
-                        reply.rawHeaderPairs(),
-                        // An aborted reply (a refused redirect) keeps no body.
-                        reply.isOpen() ? reply.readAll() : QByteArray()};
+                        reply.rawHeaderPairs(), reply.readAll()};
+}
+
+// Where a redirect answer points, resolved against the address it came from.
+std::optional<QUrl> redirectTarget(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute);
+    const bool isRedirect =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!isRedirect || !target.isValid()) {
+        return std::nullopt;
+    }
+    return reply.url().resolved(target.toUrl());
 }
 
 } // namespace
@@ -35,19 +43,35 @@ NetworkFeedTransport::NetworkFeedTransport(std::optional<QSslConfiguration> tls)
     : tls_(std::move(tls)) {}
 
 void NetworkFeedTransport::data(const QNetworkRequest& request, Completion completion) {
-    QNetworkRequest guarded = request;
-    guarded.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    auto guard = std::make_shared<const SameHostRedirectGuard>(lowerCasedHost(request.url()));
+    send(request, std::move(guard), maximumRedirects, std::move(completion));
+}
+
+void NetworkFeedTransport::send(QNetworkRequest request,
+                                std::shared_ptr<const SameHostRedirectGuard> guard,
+                                int redirectsLeft, Completion completion) {
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     if (tls_) {
-        guarded.setSslConfiguration(*tls_);
+        request.setSslConfiguration(*tls_);
     }
-    QNetworkReply* reply = manager_.get(guarded);
-    auto* guard = new SameHostRedirectGuard(lowerCasedHost(request.url()), reply);
-    guard->guard(reply);
+    QNetworkReply* reply = manager_.get(request);
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, guard, completion = std::move(completion)] {
-                         completion(resultOf(*reply, guard->refusedRedirect()));
+                     [this, reply, request, guard = std::move(guard), redirectsLeft,
+                      completion = std::move(completion)]() mutable {
                          reply->deleteLater();
+                         const auto target = redirectTarget(*reply);
+                         // A refused redirect ends the fetch on the redirect answer itself.
+                         if (!target || !guard->allowsRedirect(*target)) {
+                             completion(resultOf(*reply));
+                         } else if (redirectsLeft == 0) {
+                             completion(FeedFailure{QCoreApplication::translate(
+                                 "brisolde::NetworkFeedTransport", "Too many redirects.")});
+                         } else {
+                             request.setUrl(*target);
+                             send(request, std::move(guard), redirectsLeft - 1,
+                                  std::move(completion));
+                         }
                      });
 }
 

@@ -56,6 +56,10 @@ std::optional<QByteArray> storedData(const QVariant& value) {
                                                    : std::nullopt;
 }
 
+QDateTime systemClock() {
+    return QDateTime::currentDateTimeUtc();
+}
+
 // A stored entity tag goes into a request header only as printable Latin-1 text, so an edited
 // settings file cannot add lines to the request.
 bool isHeaderValue(const QString& text) {
@@ -75,8 +79,7 @@ std::optional<QString> UpdateChecker::Configuration::feedHost() const {
     return lowerCasedHost(feedURL);
 }
 
-UpdateChecker::UpdateChecker(QObject* parent)
-    : QObject(parent), now_([] { return QDateTime::currentDateTimeUtc(); }) {}
+UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent), now_(systemClock) {}
 
 UpdateChecker::~UpdateChecker() = default;
 
@@ -97,13 +100,12 @@ bool UpdateChecker::configure(const QUrl& feedURL, const AppInfo& app, QSettings
     }
     defaults_ = defaults;
     transport_ = transport ? std::move(transport) : std::make_shared<NetworkFeedTransport>();
-    now_ = now ? std::move(now) : [] { return QDateTime::currentDateTimeUtc(); };
+    now_ = now ? std::move(now) : systemClock;
     assign(configuration_, std::optional(Configuration{feedURL, app}),
            &UpdateChecker::configurationChanged);
-    setAutomaticCheckEnabled(storedBool(this->defaults().value(Key::enabled)));
-    assign(lastCheck_, storedDate(this->defaults().value(Key::lastCheck)),
-           &UpdateChecker::lastCheckChanged);
-    assign(skippedBuild_, storedInteger(this->defaults().value(Key::skippedBuild)),
+    setAutomaticCheckEnabled(storedBool(store().value(Key::enabled)));
+    assign(lastCheck_, storedDate(store().value(Key::lastCheck)), &UpdateChecker::lastCheckChanged);
+    assign(skippedBuild_, storedInteger(store().value(Key::skippedBuild)),
            &UpdateChecker::skippedBuildChanged);
     assign(state_, State::idle(), &UpdateChecker::stateChanged);
     return true;
@@ -134,7 +136,7 @@ std::shared_ptr<UpdateCheckTask> UpdateChecker::checkIfDue() {
 
 void UpdateChecker::skip(const Release& release) {
     assign(skippedBuild_, std::optional(release.build), &UpdateChecker::skippedBuildChanged);
-    defaults().setValue(Key::skippedBuild, release.build);
+    store().setValue(Key::skippedBuild, release.build);
     const auto shown = availableRelease();
     if (shown && shown->build == release.build) {
         assign(state_, State::result(UpdateOutcome::skipped(*shown), state_.at),
@@ -151,11 +153,11 @@ std::optional<Release> UpdateChecker::availableRelease() const {
 }
 
 void UpdateChecker::setAutomaticCheckEnabled(bool enabled) {
-    defaults().setValue(Key::enabled, enabled);
+    store().setValue(Key::enabled, enabled);
     assign(automaticCheckEnabled_, enabled, &UpdateChecker::automaticCheckEnabledChanged);
 }
 
-QSettings& UpdateChecker::defaults() {
+QSettings& UpdateChecker::store() {
     if (defaults_) {
         return *defaults_;
     }
@@ -173,7 +175,7 @@ QNetworkRequest UpdateChecker::feedRequest(const QUrl& feedURL,
     request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(requestTimeout).count()));
     request.setRawHeader("User-Agent", userAgent);
     // A tag without the body it stands for would let a 304 leave nothing to read.
-    const auto etag = storedText(defaults().value(Key::etag));
+    const auto etag = storedText(store().value(Key::etag));
     if (storedFeed && etag && isHeaderValue(*etag)) {
         request.setRawHeader("If-None-Match", etag->toLatin1());
     }
@@ -187,7 +189,7 @@ void UpdateChecker::perform(const std::shared_ptr<UpdateCheckTask>& task) {
         return;
     }
     const Configuration configuration = *configuration_;
-    const auto storedFeed = storedData(defaults().value(Key::feedData));
+    const auto storedFeed = storedData(store().value(Key::feedData));
     const QNetworkRequest request = feedRequest(configuration.feedURL, storedFeed);
     transport_->data(request, [self = QPointer(this), configuration, storedFeed,
                                task](const FeedResult& result) {
@@ -217,11 +219,11 @@ std::optional<QByteArray> UpdateChecker::acceptedFeed(const FeedResponse& respon
         return std::nullopt;
     }
     if (*response.statusCode == 200) {
-        defaults().setValue(Key::feedData, response.body);
+        store().setValue(Key::feedData, response.body);
         if (const auto etag = response.header("ETag")) {
-            defaults().setValue(Key::etag, QString::fromLatin1(*etag));
+            store().setValue(Key::etag, QString::fromLatin1(*etag));
         } else {
-            defaults().remove(Key::etag);
+            store().remove(Key::etag);
         }
         return response.body;
     }
@@ -240,8 +242,8 @@ void UpdateChecker::decideFrom(const Configuration& configuration, const QByteAr
     const auto* feed = std::get_if<UpdateFeed>(&decoded);
     if (!feed) {
         // Forget the copy, so the next check fetches the whole feed again.
-        defaults().remove(Key::etag);
-        defaults().remove(Key::feedData);
+        store().remove(Key::etag);
+        store().remove(Key::feedData);
         fail(tr("The update information could not be read."));
         return;
     }
@@ -249,7 +251,7 @@ void UpdateChecker::decideFrom(const Configuration& configuration, const QByteAr
                                                          SystemVersion::current(), skippedBuild_);
     const QDateTime date = now_();
     assign(lastCheck_, std::optional(date), &UpdateChecker::lastCheckChanged);
-    defaults().setValue(Key::lastCheck, date);
+    store().setValue(Key::lastCheck, date);
     assign(state_, State::result(outcome, date), &UpdateChecker::stateChanged);
 }
 

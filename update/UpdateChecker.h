@@ -22,12 +22,14 @@ class UpdateCheckTask : public QObject {
 
 public:
     bool isFinished() const { return finished_; }
-    void finish();
 
 signals:
     void finished();
 
 private:
+    friend class UpdateChecker;
+    void finish();
+
     bool finished_ = false;
 };
 
@@ -129,7 +131,7 @@ signals:
     void automaticCheckEnabledChanged();
 
 private:
-    QSettings& defaults();
+    QSettings& store();
     QNetworkRequest feedRequest(const QUrl& feedURL, const std::optional<QByteArray>& storedFeed);
     void perform(const std::shared_ptr<UpdateCheckTask>& task);
     void handle(const Configuration& configuration, const std::optional<QByteArray>& storedFeed,

@@ -139,9 +139,6 @@ ScanFile ScanFile::decode(std::string bytes) {
     file.library = decoding("library: ", [&] { return decodeLibrary(root); });
     file.scan = decoding("scan: ", [&] { return decodeScan(root); });
     decoding("", [&] { requireRecordsArray(root); });
-    // The tree points into the text; neither is needed any more, and the records are about
-    // to be gathered into one block.
-    std::string().swap(bytes);
     file.records = parser.takeRecords();
     return file;
 }

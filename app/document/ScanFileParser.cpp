@@ -1,13 +1,25 @@
+// Lets the reader scan strings and white space 16 bytes at a time (every x86-64 has SSE2).
+// It must come before RapidJSON is first included; only inline code of this file changes.
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
+
 #include "document/ScanFileParser.h"
 
+#include "JsonFields.h"
 #include "document/DocumentError.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <string_view>
+#include <sys/mman.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
 
 namespace kestrana {
 
@@ -99,27 +111,53 @@ Event textEvent(Event::Kind kind, const char* text, rapidjson::SizeType length) 
     return e;
 }
 
-// A number as the text holds it: an integer when it is written as one and fits 64 bits, else
-// the nearest double. Converted here rather than by rapidjson, whose full-precision mode
-// misreads some texts ("0e100", long runs of zeros) and whose fast mode is not always exact.
-std::optional<Event> numberEvent(std::string_view text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (text.find_first_of(".eE") == std::string_view::npos) {
+// Numbers are converted by the library's own reader: RapidJSON's full-precision mode misreads
+// some texts ("0e100", long runs of zeros) and its fast mode is not always exact.
+Event numberEvent(std::string_view text) {
+    const tarnvik::json::Number number = tarnvik::json::readNumber(text);
+    switch (number.kind) {
+    case tarnvik::json::Number::Kind::integer: {
         Event e = eventWith(Event::Kind::integer);
-        if (std::from_chars(first, last, e.value.integer).ec == std::errc()) {
-            return e;
-        }
-        e = eventWith(Event::Kind::unsignedInteger);
-        if (std::from_chars(first, last, e.value.unsignedInteger).ec == std::errc()) {
-            return e;
-        }
+        e.value.integer = number.integer;
+        return e;
+    }
+    case tarnvik::json::Number::Kind::unsignedInteger: {
+        Event e = eventWith(Event::Kind::unsignedInteger);
+        e.value.unsignedInteger = number.unsignedInteger;
+        return e;
+    }
+    case tarnvik::json::Number::Kind::real:
+        break;
     }
     Event e = eventWith(Event::Kind::number);
-    if (std::from_chars(first, last, e.value.number).ec != std::errc()) {
-        return std::nullopt; // beyond the range of a double
-    }
+    e.value.number = number.real;
     return e;
+}
+
+// JSON text is UTF-8 as a whole, so checking it all at once, mostly eight ASCII bytes at a
+// time, is the same check as the reader's string by string, and much faster.
+bool isValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    std::int64_t i = 0;
+    while (i < length) {
+        std::uint64_t word = 0;
+        if (i + 8 <= length &&
+            (std::memcpy(&word, bytes + i, 8), word & 0x8080808080808080u) == 0) {
+            i += 8;
+            continue;
+        }
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, i, length, scalar);
+        if (scalar < 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 [[noreturn]] void failParse(const std::string& reason) {
@@ -127,14 +165,54 @@ std::optional<Event> numberEvent(std::string_view text) {
                         QString::fromStdString("The given data was not valid JSON: " + reason));
 }
 
-// Records are gathered in chunks so that no reallocation ever holds two copies of them.
-constexpr std::size_t chunkSize = 1024;
+// The shortest text of a record that decodes: every text key must be there.
+constexpr std::size_t shortestRecordBytes =
+    sizeof(R"({"contentIdentifier":"","dateTimeOriginal":"","fileName":"","lens":"",)"
+           R"("lensID":"","lensInfo":"","lensMake":"","lensModel":"","lensSpec":"","make":"",)"
+           R"("mimeType":"","model":""},)") -
+    1;
+
+// Hands the pages of the text that the reader has left behind back to the system, so that a
+// large document is not held twice, as text and as records, by the time it is read.
+class ConsumedText {
+public:
+    ConsumedText(const char* text, std::size_t size)
+        : page_(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE))),
+          released_(alignUp(reinterpret_cast<std::uintptr_t>(text))),
+          text_(reinterpret_cast<std::uintptr_t>(text)), size_(size) {}
+
+    void releaseBefore(std::size_t offset) {
+        const std::uintptr_t end = (text_ + std::min(offset, size_)) & ~(page_ - 1);
+        if (end >= released_ + releaseStep) {
+            madvise(reinterpret_cast<void*>(released_), end - released_, MADV_DONTNEED);
+            released_ = end;
+        }
+    }
+
+private:
+    static constexpr std::uintptr_t releaseStep = 1 << 20;
+    std::uintptr_t alignUp(std::uintptr_t address) const {
+        return (address + page_ - 1) & ~(page_ - 1);
+    }
+
+    std::uintptr_t page_;
+    std::uintptr_t released_;
+    std::uintptr_t text_;
+    std::size_t size_;
+};
 
 } // namespace
 
 class ScanFileParser::Handler
     : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScanFileParser::Handler> {
 public:
+    Handler(const std::string& text, rapidjson::InsituStringStream& stream)
+        : stream_(stream), consumed_(text.data(), text.size()) {
+        // A bound that is never passed, so the records are never moved; only the pages that
+        // records fill take memory.
+        records_.reserve(text.size() / shortestRecordBytes + 1);
+    }
+
     // Every event the reader sends is handled below; any other stops it rather than vanish.
     bool Default() { return false; }
     bool Null() { return add(eventWith(Event::Kind::null), 0); }
@@ -144,14 +222,8 @@ public:
         return add(e, 0);
     }
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-        const std::optional<Event> number = numberEvent({text, length});
-        if (!number) {
-            outOfRange_ = true; // stops the reader
-            return false;
-        }
-        return add(*number, 0);
+        return add(numberEvent({text, length}), 0);
     }
-    bool stoppedOnANumber() const { return outOfRange_; }
     // Parsing in place never asks for a copy: texts stay valid where they are.
     bool String(const char* text, rapidjson::SizeType length, bool) {
         return add(textEvent(Event::Kind::string, text, length), 0);
@@ -175,30 +247,22 @@ public:
             throw DocumentError(DocumentError::Code::dataCorrupted,
                                 QString::fromStdString(*failure_));
         }
-        std::size_t total = 0;
-        for (const auto& chunk : chunks_) {
-            total += chunk.size();
-        }
-        std::vector<tarnvik::MediaRecord> records;
-        records.reserve(total);
-        for (auto& chunk : chunks_) {
-            records.insert(records.end(), std::make_move_iterator(chunk.begin()),
-                           std::make_move_iterator(chunk.end()));
-            std::vector<tarnvik::MediaRecord>().swap(chunk);
-        }
-        chunks_.clear();
-        return records;
+        return std::move(records_);
     }
 
 private:
     // Depth 1 is inside the top-level object, depth 2 inside its "records" array.
-    bool add(const Event& e, int depthChange) {
+    bool add(Event e, int depthChange) {
         if (inRecords_) {
             addToRecords(e, depthChange);
             return true;
         }
         if (e.kind == Event::Kind::startArray && depth_ == 1 && recordsKeyPending_) {
             inRecords_ = true;
+        }
+        if (e.kind == Event::Kind::string || e.kind == Event::Kind::key) {
+            // The text where it stands is given back as reading goes on; keep a copy.
+            e.value.text = treeTexts_.emplace_back(e.value.text, e.count).c_str();
         }
         recordsKeyPending_ = e.kind == Event::Kind::key && depth_ == 1 &&
                              std::string_view(e.value.text, e.count) == "records";
@@ -234,51 +298,55 @@ private:
         Replay replay{record_};
         recordTree_.Populate(replay);
         try {
-            if (chunks_.empty() || chunks_.back().size() == chunkSize) {
-                chunks_.emplace_back().reserve(chunkSize);
-            }
-            chunks_.back().push_back(tarnvik::MediaRecord::fromJson(recordTree_));
+            records_.push_back(tarnvik::MediaRecord::fromJson(recordTree_));
         } catch (const tarnvik::DecodingError& error) {
             failure_ = "records[" + std::to_string(index) + "]: " + error.what();
         }
+        // Everything up to here is copied into records or the tree's own texts.
+        consumed_.releaseBefore(stream_.Tell());
     }
 
+    rapidjson::InsituStringStream& stream_;
+    ConsumedText consumed_;
     std::vector<Event> tree_;
+    std::deque<std::string> treeTexts_;
     std::vector<Event> record_;
     int depth_ = 0;
     bool recordsKeyPending_ = false;
     bool inRecords_ = false;
-    bool outOfRange_ = false;
 
     // One record's tree at a time, in a pool that is emptied before each.
     alignas(std::max_align_t) char poolBuffer_[16384];
     rapidjson::MemoryPoolAllocator<> pool_{poolBuffer_, sizeof poolBuffer_};
     rapidjson::Document recordTree_{&pool_};
-    std::vector<std::vector<tarnvik::MediaRecord>> chunks_;
+    std::vector<tarnvik::MediaRecord> records_;
     std::size_t recordCount_ = 0;
     std::optional<std::string> failure_;
 };
 
-ScanFileParser::ScanFileParser() : handler_(std::make_unique<Handler>()) {}
+ScanFileParser::ScanFileParser() = default;
 
 ScanFileParser::~ScanFileParser() = default;
 
 void ScanFileParser::parse(std::string& text) {
-    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag |
-                               rapidjson::kParseIterativeFlag |
+    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
+    if (!isValidUtf8(text)) {
+        failParse("the text is not valid UTF-8");
+    }
+    const std::size_t size = text.size();
+    text.append(padding, '\0');
     rapidjson::InsituStringStream stream(text.data());
+    handler_ = std::make_unique<Handler>(text, stream);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<flags>(stream, *handler_);
-    if (result.IsError() && handler_->stoppedOnANumber()) {
-        failParse("number out of range (at byte " + std::to_string(result.Offset()) + ")");
-    }
+    text.resize(size);
     if (result.IsError()) {
         failParse(std::string(rapidjson::GetParseError_En(result.Code())) + " (at byte " +
                   std::to_string(result.Offset()) + ")");
     }
     // Parsing in place stops at the first NUL byte; one before the end is not JSON.
-    if (stream.Tell() != text.size()) {
+    if (stream.Tell() != size) {
         failParse("unexpected NUL byte (at byte " + std::to_string(stream.Tell()) + ")");
     }
     Replay replay{handler_->treeEvents()};

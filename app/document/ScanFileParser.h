@@ -2,6 +2,7 @@
 
 #include "MediaRecord.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <rapidjson/document.h>
@@ -12,8 +13,9 @@ namespace kestrana {
 
 // One pass over a scan document's JSON that never holds the whole tree: every element of the
 // top-level "records" array is decoded into a MediaRecord as soon as it ends, and everything
-// else becomes a small tree in which "records" stays an empty array. A document of 100,000
-// records is thus held about once as text and once as records, not a third time as a tree.
+// else becomes a small tree in which "records" stays an empty array. The pages of text that
+// the records came from are given back as reading goes on, so a large document ends up held
+// about once, as records, rather than as text, tree and records.
 class ScanFileParser {
 public:
     ScanFileParser();
@@ -21,8 +23,13 @@ public:
     ScanFileParser(const ScanFileParser&) = delete;
     ScanFileParser& operator=(const ScanFileParser&) = delete;
 
-    // Parses `text` in place: root() points into it, so it must outlive that use. Throws
-    // DocumentError (dataCorrupted) when the text is not one well-formed UTF-8 JSON value.
+    // Parsing in place appends this many NUL bytes to the text, as the reader scans it in
+    // aligned blocks of 16 bytes; a text with that much spare capacity is not copied.
+    static constexpr std::size_t padding = 16;
+
+    // Parses `text` in place, which leaves it unusable (it is also partly given back to the
+    // system). Throws DocumentError (dataCorrupted) when the text is not one well-formed UTF-8
+    // JSON value. Call once.
     void parse(std::string& text);
 
     // The document without the elements of its top-level "records" array.

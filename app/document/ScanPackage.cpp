@@ -1,6 +1,7 @@
 #include "document/ScanPackage.h"
 
 #include "document/DocumentError.h"
+#include "document/ScanFileParser.h"
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -71,7 +72,9 @@ std::string readAll(int fd, const fs::path& path) {
     if (::fstat(fd, &info) != 0) {
         failRead(path, errno);
     }
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size) + ScanFileParser::padding);
+    bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {

@@ -189,7 +189,8 @@ void ScanFileTest::rejectsMalformedDocuments_data() {
     row("NUL after the value", QByteArray(R"({"formatVersion":1,"records":[]})") + '\0', "NUL");
     row("ill-formed UTF-8", "{\"formatVersion\":1,\"records\":[],\"x\":\"\xc3\x28\"}",
         "not valid JSON");
-    row("number beyond a double", R"({"formatVersion":1,"records":[],"x":9e308})", "out of range");
+    row("UTF-8 cut short at the end", "{\"formatVersion\":1,\"records\":[],\"x\":\"\xf0",
+        "not valid JSON");
     row("array", "[1]", "object");
     row("no version", R"({"records":[]})", "formatVersion");
     row("version as text", R"({"formatVersion":"1","records":[]})", "formatVersion");
@@ -220,6 +221,10 @@ void ScanFileTest::rejectsMalformedDocuments_data() {
     row("duration as text",
         R"({"formatVersion":1,"records":[],"scan":)"
         R"({"date":"2024-05-01T09:30:00Z","duration":"1","source":""}})",
+        "duration");
+    row("duration beyond a double",
+        R"({"formatVersion":1,"records":[],"scan":)"
+        R"({"date":"2024-05-01T09:30:00Z","duration":9e308,"source":""}})",
         "duration");
     row("no source",
         R"({"formatVersion":1,"records":[],"scan":)"

@@ -89,7 +89,10 @@ private slots:
         const fs::path parent = folder("written");
         fs::create_directory(parent);
         const fs::path package = parent / "Trip.kestrana";
-        const ScanFile file = fileWith(3, "Trip");
+        // Megabytes of text: reading gives pages back as it goes, which must lose nothing.
+        ScanFile file = fileWith(30000, "Trip");
+        file.scan =
+            ScanFile::Scan{std::chrono::sys_days(std::chrono::year(2024) / 5 / 1), 2.5, "files"};
         ScanPackage::write(file, package);
         QCOMPARE(entries(parent), std::set<std::string>{"Trip.kestrana"});
         QCOMPARE(entries(package), std::set<std::string>{"document.json"});

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <set>
 #include <sstream>
 
 using namespace tarnvik;
@@ -214,12 +213,6 @@ bool hasImageMetadata(Row& row) {
     return false;
 }
 
-// Differences from the ground truth that are what the reader is meant to do, with the reason.
-const std::map<std::string, std::string>& expectedDifferences() {
-    static const std::map<std::string, std::string> differences{};
-    return differences;
-}
-
 } // namespace
 
 TEST(MetadataCorpus, RecordsAgreeWithTheGroundTruth) {
@@ -247,11 +240,7 @@ TEST(MetadataCorpus, RecordsAgreeWithTheGroundTruth) {
                 compareImage(*record, row, check);
             }
         }
-        for (const std::string& mismatch : check.mismatches) {
-            if (!expectedDifferences().contains(mismatch)) {
-                mismatches.push_back(mismatch);
-            }
-        }
+        mismatches.insert(mismatches.end(), check.mismatches.begin(), check.mismatches.end());
     }
     EXPECT_GT(read, 0u);
     std::string list;

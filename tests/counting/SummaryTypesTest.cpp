@@ -81,9 +81,10 @@ TEST(SummaryTypes, CanonicallyEquivalentTextsAreEqualAndHashAlike) {
     const std::string composed = "Caf\xC3\xA9";
     const std::string decomposed = "Cafe\xCC\x81";
     LensSummary a(composed, composed);
-    a.rawStrings = {{composed, 1}, {"x", 2}};
+    // "Caf\u00e9" sorts after "Caff" and "Cafe\u0301" before it: the maps iterate in other orders.
+    a.rawStrings = {{composed, 1}, {"Caff", 2}};
     LensSummary b(decomposed, decomposed);
-    b.rawStrings = {{"x", 2}, {decomposed, 1}};
+    b.rawStrings = {{"Caff", 2}, {decomposed, 1}};
     EXPECT_EQ(a, b);
     EXPECT_EQ(hashOf(a), hashOf(b));
 

@@ -114,6 +114,11 @@ TEST(TiffReader, malformedStructuresEndQuietly) {
     readAll(looping, &findings);
     EXPECT_FALSE(findings.sensorData);
 
+    // A directory offset given as the largest double.
+    const Entry doubleOffset{0x014A, 12, {}, std::string("\x7F\xEF\xFF\xFF\xFF\xFF\xFF\xFF", 8), 1};
+    readAll(tiff({ascii(0x010F, "NIKON"), doubleOffset}, {}, true), &findings);
+    EXPECT_FALSE(findings.sensorData);
+
     // An entry count far above what the file holds, and values past its end.
     const std::string huge = std::string("II*\0\x08\0\0\0\xFF\xFF", 10) +
                              std::string("\x0F\x01\x02\0\xFF\xFF\0\0\xF0\xFF\0\0", 12);

@@ -249,7 +249,18 @@ private slots:
         const FeedResponse* answer = response(result);
         QVERIFY(answer);
         QCOMPARE(answer->statusCode, std::optional(302));
+        QCOMPARE(answer->body, QByteArray("moved"));
         QCOMPARE(other.received.size(), 0);
+    }
+
+    void endsARedirectLoop() {
+        LocalHttpsServer server(serverTls,
+                                [](const HttpRequest&) { return redirect(QUrl("/loop")); });
+        QVERIFY(server.listening);
+        NetworkFeedTransport transport(clientTls);
+        const auto result = fetch(transport, server.url("/loop"));
+        QVERIFY(result && std::holds_alternative<FeedFailure>(*result));
+        QCOMPARE(server.received.size(), NetworkFeedTransport::maximumRedirects + 1);
     }
 
     void refusesAnUntrustedServer() {
