@@ -2,6 +2,7 @@
 
 #include "Aggregator.h"
 #include "FilePanels.h"
+#include "ObservedValue.h"
 #include "document/Bookmark.h"
 
 #include <QFileInfo>
@@ -39,15 +40,6 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& da
         return file.errorString();
     }
     return std::nullopt;
-}
-
-template <typename T, typename Signal>
-void assign(LibraryModel* model, T& member, T value, Signal signal) {
-    if (member == value) {
-        return;
-    }
-    member = std::move(value);
-    emit(model->*signal)();
 }
 
 } // namespace
@@ -244,11 +236,11 @@ void LibraryModel::exportPayload(const ExportPayload& payload, bool asJSON) {
 }
 
 void LibraryModel::setFile(ScanFile file) {
-    assign(this, file_, std::move(file), &LibraryModel::fileChanged);
+    assignAndNotify(this, file_, std::move(file), &LibraryModel::fileChanged);
 }
 
 void LibraryModel::setRootURL(const QUrl& url) {
-    assign(this, rootURL_, url, &LibraryModel::rootURLChanged);
+    assignAndNotify(this, rootURL_, url, &LibraryModel::rootURLChanged);
 }
 
 void LibraryModel::setProgress(std::optional<ScanProgress> progress) {
@@ -257,24 +249,24 @@ void LibraryModel::setProgress(std::optional<ScanProgress> progress) {
 }
 
 void LibraryModel::setPhase(const QString& phase) {
-    assign(this, phase_, phase, &LibraryModel::phaseChanged);
+    assignAndNotify(this, phase_, phase, &LibraryModel::phaseChanged);
 }
 
 void LibraryModel::setErrorMessage(std::optional<QString> message) {
-    assign(this, errorMessage_, std::move(message), &LibraryModel::errorMessageChanged);
+    assignAndNotify(this, errorMessage_, std::move(message), &LibraryModel::errorMessageChanged);
 }
 
 void LibraryModel::setSourceNotice(std::optional<QString> notice) {
-    assign(this, sourceNotice_, std::move(notice), &LibraryModel::sourceNoticeChanged);
+    assignAndNotify(this, sourceNotice_, std::move(notice), &LibraryModel::sourceNoticeChanged);
 }
 
 void LibraryModel::setCachedOptions(std::optional<tarnvik::AggregationOptions> options) {
-    assign(this, cachedOptions_, options, &LibraryModel::cachedOptionsChanged);
+    assignAndNotify(this, cachedOptions_, options, &LibraryModel::cachedOptionsChanged);
 }
 
 void LibraryModel::setCachedAggregation(tarnvik::Aggregation aggregation) {
-    assign(this, cachedAggregation_, std::move(aggregation),
-           &LibraryModel::cachedAggregationChanged);
+    assignAndNotify(this, cachedAggregation_, std::move(aggregation),
+                    &LibraryModel::cachedAggregationChanged);
 }
 
 } // namespace kestrana

@@ -2,6 +2,7 @@
 
 #include "FamilyClassifier.h"
 #include "LibraryModel.h"
+#include "ObservedValue.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -17,17 +18,6 @@ namespace {
 
 const QString selectedCameraKey = QStringLiteral("selectedCamera");
 const QString showInspectorKey = QStringLiteral("showInspector");
-
-// Signals only a change; answers whether there was one.
-template <typename T, typename Signal>
-bool assign(WindowState* state, T& member, T value, Signal signal) {
-    if (member == value) {
-        return false;
-    }
-    member = std::move(value);
-    emit(state->*signal)();
-    return true;
-}
 
 // Largest count first; equal counts keep their order.
 void sortByCount(std::vector<CameraCount>& counts) {
@@ -51,17 +41,17 @@ WindowState::WindowState(std::shared_ptr<LibraryModel> library, QObject* parent)
       clock_([] { return std::chrono::system_clock::now(); }) {}
 
 void WindowState::setSelectedCamera(const QString& selection) {
-    if (assign(this, selectedCamera_, selection, &WindowState::selectedCameraChanged)) {
+    if (assignAndNotify(this, selectedCamera_, selection, &WindowState::selectedCameraChanged)) {
         setSelectedLens(std::nullopt);
     }
 }
 
 void WindowState::setViewMode(ViewMode mode) {
-    assign(this, viewMode_, mode, &WindowState::viewModeChanged);
+    assignAndNotify(this, viewMode_, mode, &WindowState::viewModeChanged);
 }
 
 void WindowState::setShowInspector(bool show) {
-    assign(this, showInspector_, show, &WindowState::showInspectorChanged);
+    assignAndNotify(this, showInspector_, show, &WindowState::showInspectorChanged);
 }
 
 void WindowState::saveState(QSettings& settings) const {
@@ -78,15 +68,15 @@ void WindowState::restoreState(const QSettings& settings) {
 }
 
 void WindowState::setSelectedLens(const std::optional<QString>& id) {
-    assign(this, selectedLens_, id, &WindowState::selectedLensChanged);
+    assignAndNotify(this, selectedLens_, id, &WindowState::selectedLensChanged);
 }
 
 void WindowState::setSelectedFamily(std::optional<Family> family) {
-    assign(this, selectedFamily_, family, &WindowState::selectedFamilyChanged);
+    assignAndNotify(this, selectedFamily_, family, &WindowState::selectedFamilyChanged);
 }
 
 void WindowState::setSelectedYear(std::optional<std::int64_t> year) {
-    assign(this, selectedYear_, year, &WindowState::selectedYearChanged);
+    assignAndNotify(this, selectedYear_, year, &WindowState::selectedYearChanged);
 }
 
 tarnvik::AggregationOptions WindowState::options() {
