@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/release}
 
-cmake --build "$build" --target bench_ScanFile >/dev/null
+cmake --build "$build" --target bench_ScanFile >/dev/null 2>&1
 bench=$build/bench/bench_ScanFile
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrana-scanfile-bench-XXXXXX")
@@ -18,12 +18,20 @@ document=$work/document.json
 
 "$bench" --document="$document" --benchmark_repetitions=5 --benchmark_min_time=0.5 \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$work/ours.json"
+# Peaks in fresh processes started from here (a child inherits its parent's peak).
 ours_peak=$("$bench" --peak-memory="$document")
+python_peak=$(python3 -c '
+import json, resource, sys
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+with open(sys.argv[1], "rb") as f:
+    document = json.load(f)
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)' "$document")
 
-python3 - "$document" "$work/ours.json" "$ours_peak" <<'PY'
-import json, os, resource, statistics, sys, time
+python3 - "$document" "$work/ours.json" "$ours_peak" "$python_peak" <<'PY'
+import json, os, statistics, sys, time
 
-path, ours_path, ours_peak = sys.argv[1], sys.argv[2], int(sys.argv[3])
+path, ours_path = sys.argv[1], sys.argv[2]
+ours_peak, py_peak = int(sys.argv[3]), int(sys.argv[4])
 size = os.path.getsize(path)
 
 def median_ms(action, runs=5):
@@ -41,16 +49,6 @@ def load():
 document = load()
 py_read = median_ms(load)
 py_write = median_ms(lambda: json.dumps(document, sort_keys=True, separators=(",", ":")))
-
-# Python's reading peak, in a fresh interpreter like ours.
-import subprocess
-py_peak = int(subprocess.check_output([sys.executable, "-c", """
-import json, resource, sys
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-with open(sys.argv[1], "rb") as f:
-    document = json.load(f)
-print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
-""", path]))
 
 ours = {b["run_name"]: b["real_time"] for b in json.load(open(ours_path))["benchmarks"]
         if b.get("aggregate_name") == "median"}

@@ -133,7 +133,7 @@ void ScanFileTest::decodesWhatTheFormatAllows_data() {
         << QByteArray(R"({"records":[],"scan":null,"library":null,"formatVersion":0,)"
                       R"("extra":{"records":[1,{"x":[]}]}})")
         << qint64(0) << false << false << 0;
-    QTest::newRow("negative version, whole number as 1.0e0")
+    QTest::newRow("negative version written as -7e0")
         << QByteArray(R"( {"formatVersion":-7e0,"records":[]} )") << qint64(-7) << false << false
         << 0;
     QTest::newRow("zero written oddly")
@@ -199,37 +199,27 @@ void ScanFileTest::rejectsMalformedDocuments_data() {
     row("null records", R"({"formatVersion":1,"records":null})", "records");
     row("records object", R"({"formatVersion":1,"records":{}})", "records");
     row("record not an object", R"({"formatVersion":1,"records":[[]]})", "records[0]");
-    row("library as text", R"({"formatVersion":1,"records":[],"library":"x"})", "library");
-    row("library without bookmark",
-        R"({"formatVersion":1,"records":[],"library":{"name":"n","path":"p"}})",
+    // A valid document with one more member.
+    const auto with = [](const char* member) {
+        return QByteArray(R"({"formatVersion":1,"records":[],)") + member + "}";
+    };
+    // A scan whose date and duration are given; its source is valid.
+    const auto scan = [&](const char* date, const char* duration) {
+        return with(qPrintable(
+            QString(R"("scan":{"date":%1,"duration":%2,"source":""})").arg(date, duration)));
+    };
+    row("library as text", with(R"("library":"x")"), "library");
+    row("library without bookmark", with(R"("library":{"name":"n","path":"p"})"),
         "library: The key \"bookmark\"");
-    row("bookmark not Base64",
-        R"({"formatVersion":1,"records":[],"library":{"bookmark":"@@","name":"n","path":"p"}})",
+    row("bookmark not Base64", with(R"("library":{"bookmark":"@@","name":"n","path":"p"})"),
         "Base64");
-    row("fraction of a second",
-        R"({"formatVersion":1,"records":[],"scan":)"
-        R"({"date":"2024-05-01T09:30:00.5Z","duration":1,"source":""}})",
+    row("fraction of a second", scan(R"("2024-05-01T09:30:00.5Z")", "1"),
         "scan: The value of \"date\"");
-    row("no such day",
-        R"({"formatVersion":1,"records":[],"scan":)"
-        R"({"date":"2023-02-29T09:30:00Z","duration":1,"source":""}})",
-        "date");
-    row("beyond the clock",
-        R"({"formatVersion":1,"records":[],"scan":)"
-        R"({"date":"2300-01-01T00:00:00Z","duration":1,"source":""}})",
-        "date");
-    row("duration as text",
-        R"({"formatVersion":1,"records":[],"scan":)"
-        R"({"date":"2024-05-01T09:30:00Z","duration":"1","source":""}})",
-        "duration");
-    row("duration beyond a double",
-        R"({"formatVersion":1,"records":[],"scan":)"
-        R"({"date":"2024-05-01T09:30:00Z","duration":9e308,"source":""}})",
-        "duration");
-    row("no source",
-        R"({"formatVersion":1,"records":[],"scan":)"
-        R"({"date":"2024-05-01T09:30:00Z","duration":1}})",
-        "source");
+    row("no such day", scan(R"("2023-02-29T09:30:00Z")", "1"), "date");
+    row("beyond the clock", scan(R"("2300-01-01T00:00:00Z")", "1"), "date");
+    row("duration as text", scan(R"("2024-05-01T09:30:00Z")", R"("1")"), "duration");
+    row("duration beyond a double", scan(R"("2024-05-01T09:30:00Z")", "9e308"), "duration");
+    row("no source", with(R"("scan":{"date":"2024-05-01T09:30:00Z","duration":1})"), "source");
 }
 
 void ScanFileTest::rejectsMalformedDocuments() {
