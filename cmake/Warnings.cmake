@@ -4,14 +4,16 @@ if(KESTRANA_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# g++ leaves float-to-integer overflow out of "undefined"; name it so both compilers check it.
+set(KESTRANA_SANITIZERS address,undefined,float-cast-overflow)
 if(KESTRANA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,${KESTRANA_SANITIZERS} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=${KESTRANA_SANITIZERS})
 elseif(KESTRANA_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=${KESTRANA_SANITIZERS} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=${KESTRANA_SANITIZERS})
 endif()
 
 # Where the real-world sample files live, for the corpus tests (they skip when it is absent).
