@@ -15,7 +15,10 @@ corpus=${KESTRANA_CORPUS_DIR:-$here/../shared/fixtures}
 command -v exiftool >/dev/null || { echo "exiftool is missing (bash scripts/setup.sh)" >&2; exit 1; }
 [ -d "$corpus/media" ] || { echo "no fixtures at $corpus" >&2; exit 1; }
 
-cmake --build "$build" --target bench_ScanFolder >/dev/null
+if ! log=$(cmake --build "$build" --target bench_ScanFolder 2>&1); then
+    echo "$log" >&2
+    exit 1
+fi
 scanner=$build/bench/bench_ScanFolder
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrana-scan-bench-XXXXXX")

@@ -9,7 +9,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/release}
 
-cmake --build "$build" --target bench_ScanFile >/dev/null 2>&1
+if ! built=$(cmake --build "$build" --target bench_ScanFile 2>&1); then
+    echo "$built" >&2
+    exit 1
+fi
 bench=$build/bench/bench_ScanFile
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrana-scanfile-bench-XXXXXX")

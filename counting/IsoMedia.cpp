@@ -335,11 +335,11 @@ MetadataValue decodeData(std::string_view payload) {
 }
 
 // The "keys" box: 1-based key index to key; keys of other namespaces stay empty.
-std::vector<std::string> readKeys(std::string_view payload) {
+std::vector<std::string_view> readKeys(std::string_view payload) {
     Cursor cursor(payload);
     cursor.version();
     const std::uint32_t count = cursor.u32();
-    std::vector<std::string> keys;
+    std::vector<std::string_view> keys;
     for (std::uint32_t i = 0; i < count && cursor.ok(); ++i) {
         const std::uint32_t size = cursor.u32();
         const std::uint32_t space = cursor.u32();
@@ -358,12 +358,14 @@ std::vector<std::string> readKeys(std::string_view payload) {
 // The items of an mdta-keyed meta box (QuickTime or ISO form); other meta boxes add nothing.
 void readMdtaItems(const ByteSource& source, const Box& meta, Budget& budget,
                    MetadataItems& items) {
-    std::vector<std::string> keys;
+    std::string keysPayload;
+    std::vector<std::string_view> keys; // views into keysPayload
     std::optional<Box> list;
     Boxes children(source, metaContents(source, meta), budget);
     while (auto child = children.next()) {
         if (child->type == fourcc("keys")) {
-            keys = readKeys(payloadOf(source, *child, kTableLimit));
+            keysPayload = payloadOf(source, *child, kTableLimit);
+            keys = readKeys(keysPayload);
         } else if (child->type == fourcc("ilst") && !list) {
             list = child;
         }
@@ -384,7 +386,7 @@ void readMdtaItems(const ByteSource& source, const Box& meta, Budget& budget,
             }
             const std::string payload = payloadOf(source, *value, kValueLimit);
             if (payload.size() >= 8) {
-                items.insert_or_assign(keys[index - 1], decodeData(payload));
+                items.insert_or_assign(std::string(keys[index - 1]), decodeData(payload));
             }
         }
     }
@@ -487,8 +489,8 @@ std::optional<ItemInfo> readItemInfo(std::string_view payload) {
         info.id = version == 2 ? cursor.u16() : cursor.u32();
         cursor.skip(2);
         info.type = cursor.u32();
-        cursor.text();
         if (info.type == fourcc("mime")) {
+            cursor.text();
             info.contentType = cursor.text();
         }
     }
@@ -506,11 +508,15 @@ void readItemInfos(const ByteSource& source, const Box& box, Budget& budget, Hei
     Box entries = box;
     entries.payload = std::min(box.end, box.payload + (version == 0 ? 6 : 8));
     Boxes children(source, entries, budget);
+    // HEIC files from phones list dozens of tiles: read each entry's head into a small buffer.
+    char head[128];
     while (auto child = children.next()) {
         if (child->type != fourcc("infe")) {
             continue;
         }
-        if (auto info = readItemInfo(payloadOf(source, *child, kTableLimit))) {
+        const std::size_t got =
+            source.read(child->payload, head, std::min<std::uint64_t>(sizeof head, child->size()));
+        if (auto info = readItemInfo(std::string_view(head, got))) {
             meta.items.push_back(std::move(*info));
         }
     }
@@ -687,21 +693,30 @@ bool isTiffHeader(std::string_view bytes, std::size_t at) {
 
 // An Exif item starts with the big-endian offset of the TIFF header after those four bytes.
 // Some writers leave that offset at 0 before an "Exif\0\0" prefix: look a little further.
-std::string tiffOfExifItem(const std::string& data) {
+std::optional<std::size_t> tiffStart(std::string_view data) {
     Cursor cursor(data);
     const std::uint64_t offset = cursor.u32();
     if (!cursor.ok()) {
-        return {};
+        return std::nullopt;
     }
     if (offset <= data.size() - 4 && isTiffHeader(data, 4 + offset)) {
-        return data.substr(4 + offset);
+        return 4 + offset;
     }
     for (std::size_t at = 4; at < std::min<std::size_t>(data.size(), 64); ++at) {
         if (isTiffHeader(data, at)) {
-            return data.substr(at);
+            return at;
         }
     }
-    return {};
+    return std::nullopt;
+}
+
+std::string tiffOfExifItem(std::string data) {
+    const auto start = tiffStart(data);
+    if (!start) {
+        return {};
+    }
+    data.erase(0, *start);
+    return data;
 }
 
 void readHeifBlocks(const ByteSource& source, const Box& box, Budget& budget, ImageMetadata& out) {

@@ -25,8 +25,8 @@ namespace kestrana {
 
 namespace {
 
-// One reader event, kept so that it can be played into a tree later. Texts point into the
-// text being parsed in place, which outlives the events.
+// One reader event, kept so that it can be played into a tree later. A record's texts point
+// into the text being parsed in place; the tree's into copies of their own.
 struct Event {
     enum class Kind : std::uint8_t {
         null,
@@ -53,8 +53,10 @@ struct Event {
 };
 
 // Plays events into a document: the generator that rapidjson's Document::Populate takes.
+// A tree that outlives the events copies their texts.
 struct Replay {
     const std::vector<Event>& events;
+    bool copyTexts = false;
 
     bool operator()(rapidjson::Document& tree) const {
         using Kind = Event::Kind;
@@ -76,10 +78,10 @@ struct Replay {
                 tree.Double(e.value.number);
                 break;
             case Kind::string:
-                tree.String(e.value.text, e.count, false);
+                tree.String(e.value.text, e.count, copyTexts);
                 break;
             case Kind::key:
-                tree.Key(e.value.text, e.count, false);
+                tree.Key(e.value.text, e.count, copyTexts);
                 break;
             case Kind::startObject:
                 tree.StartObject();
@@ -201,10 +203,9 @@ private:
     std::size_t size_;
 };
 
-} // namespace
-
-class ScanFileParser::Handler
-    : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ScanFileParser::Handler> {
+// Routes the reader's events: a record's into a tree of its own, decoded when it ends; all
+// others into the tree of the document. Lives for one parse of one text.
+class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
 public:
     Handler(const std::string& text, rapidjson::InsituStringStream& stream)
         : stream_(stream), consumed_(text.data(), text.size()) {
@@ -242,13 +243,8 @@ public:
 
     const std::vector<Event>& treeEvents() const { return tree_; }
 
-    std::vector<tarnvik::MediaRecord> takeRecords() {
-        if (failure_) {
-            throw DocumentError(DocumentError::Code::dataCorrupted,
-                                QString::fromStdString(*failure_));
-        }
-        return std::move(records_);
-    }
+    std::vector<tarnvik::MediaRecord>& records() { return records_; }
+    const std::optional<std::string>& failure() const { return failure_; }
 
 private:
     // Depth 1 is inside the top-level object, depth 2 inside its "records" array.
@@ -324,9 +320,7 @@ private:
     std::optional<std::string> failure_;
 };
 
-ScanFileParser::ScanFileParser() = default;
-
-ScanFileParser::~ScanFileParser() = default;
+} // namespace
 
 void ScanFileParser::parse(std::string& text) {
     constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
@@ -337,9 +331,9 @@ void ScanFileParser::parse(std::string& text) {
     const std::size_t size = text.size();
     text.append(padding, '\0');
     rapidjson::InsituStringStream stream(text.data());
-    handler_ = std::make_unique<Handler>(text, stream);
+    Handler handler(text, stream);
     rapidjson::Reader reader;
-    const rapidjson::ParseResult result = reader.Parse<flags>(stream, *handler_);
+    const rapidjson::ParseResult result = reader.Parse<flags>(stream, handler);
     text.resize(size);
     if (result.IsError()) {
         failParse(std::string(rapidjson::GetParseError_En(result.Code())) + " (at byte " +
@@ -349,8 +343,10 @@ void ScanFileParser::parse(std::string& text) {
     if (stream.Tell() != size) {
         failParse("unexpected NUL byte (at byte " + std::to_string(stream.Tell()) + ")");
     }
-    Replay replay{handler_->treeEvents()};
+    Replay replay{handler.treeEvents(), true};
     root_.Populate(replay);
+    records_ = std::move(handler.records());
+    recordFailure_ = handler.failure();
 }
 
 const rapidjson::Value& ScanFileParser::root() const {
@@ -358,7 +354,11 @@ const rapidjson::Value& ScanFileParser::root() const {
 }
 
 std::vector<tarnvik::MediaRecord> ScanFileParser::takeRecords() {
-    return handler_->takeRecords();
+    if (recordFailure_) {
+        throw DocumentError(DocumentError::Code::dataCorrupted,
+                            QString::fromStdString(*recordFailure_));
+    }
+    return std::move(records_);
 }
 
 } // namespace kestrana

@@ -3,7 +3,6 @@
 #include "MediaRecord.h"
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <rapidjson/document.h>
 #include <string>
@@ -18,18 +17,13 @@ namespace kestrana {
 // about once, as records, rather than as text, tree and records.
 class ScanFileParser {
 public:
-    ScanFileParser();
-    ~ScanFileParser();
-    ScanFileParser(const ScanFileParser&) = delete;
-    ScanFileParser& operator=(const ScanFileParser&) = delete;
-
     // Parsing in place appends this many NUL bytes to the text, as the reader scans it in
     // aligned blocks of 16 bytes; a text with that much spare capacity is not copied.
     static constexpr std::size_t padding = 16;
 
     // Parses `text` in place, which leaves it unusable (it is also partly given back to the
     // system). Throws DocumentError (dataCorrupted) when the text is not one well-formed UTF-8
-    // JSON value. Call once.
+    // JSON value.
     void parse(std::string& text);
 
     // The document without the elements of its top-level "records" array.
@@ -40,9 +34,10 @@ public:
     std::vector<tarnvik::MediaRecord> takeRecords();
 
 private:
-    class Handler;
-    std::unique_ptr<Handler> handler_;
+    // Copies of its texts live in the document's own allocator.
     rapidjson::Document root_;
+    std::vector<tarnvik::MediaRecord> records_;
+    std::optional<std::string> recordFailure_;
 };
 
 } // namespace kestrana

@@ -67,6 +67,20 @@ mode_t fileMode(int fd) {
     return ::fstat(fd, &info) == 0 ? info.st_mode : 0;
 }
 
+// One read(2) that retries when interrupted; 0 at the end of the file.
+std::size_t readSome(int fd, char* into, std::size_t length, const fs::path& path) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, length);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            failRead(path, errno);
+        }
+    }
+}
+
+// The whole file, with room for the parser's padding so that it is parsed where it is read.
 std::string readAll(int fd, const fs::path& path) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -78,20 +92,22 @@ std::string readAll(int fd, const fs::path& path) {
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            bytes.resize(done + 65536); // the file grew since fstat
-        }
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) {
+            // At the size fstat gave: a further read tells the end from a file that grew.
+            char more[4096];
+            const std::size_t got = readSome(fd, more, sizeof more, path);
+            if (got == 0) {
+                return bytes;
+            }
+            bytes.append(more, got);
+            done += got;
             continue;
         }
-        if (got < 0) {
-            failRead(path, errno);
-        }
+        const std::size_t got = readSome(fd, bytes.data() + done, bytes.size() - done, path);
         if (got == 0) {
-            bytes.resize(done);
+            bytes.resize(done); // the file shrank since fstat
             return bytes;
         }
-        done += static_cast<std::size_t>(got);
+        done += got;
     }
 }
 

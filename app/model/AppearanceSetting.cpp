@@ -16,6 +16,9 @@ QPalette lightPalette() {
     p.setColor(QPalette::ButtonText, Qt::black);
     p.setColor(QPalette::Highlight, QColor(0x2A78D6));
     p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9A9A9A));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9A9A9A));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A9A9A));
     return p;
 }
 

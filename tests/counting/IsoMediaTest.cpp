@@ -1,31 +1,20 @@
 #include "IsoMedia.h"
 
-#include <cmath>
+#include "ImageBytes.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
-#include <sstream>
 
 using namespace tarnvik;
 using namespace tarnvik::iso;
+using imagebytes::be;
+using imagebytes::box;
 
 namespace {
 
 // --- A small builder of ISO-BMFF / QuickTime boxes -------------------------------------------
-
-std::string be(std::uint64_t value, int bytes) {
-    std::string out;
-    for (int i = bytes - 1; i >= 0; --i) {
-        out += char((value >> (8 * i)) & 0xFF);
-    }
-    return out;
-}
-
-std::string box(std::string_view type, std::string_view payload) {
-    return be(payload.size() + 8, 4) + std::string(type) + std::string(payload);
-}
 
 std::string largeBox(std::string_view type, std::string_view payload) {
     return be(1, 4) + std::string(type) + be(payload.size() + 16, 8) + std::string(payload);
@@ -441,117 +430,72 @@ TEST(IsoMediaImage, notIsoMediaOrBroken) {
 std::optional<std::filesystem::path> corpus() {
     for (const char* name : {"KESTRANA_CORPUS_DIR", "KESTRANA_DEFAULT_CORPUS_DIR"}) {
         const char* dir = std::getenv(name);
-        if (dir && *dir && std::filesystem::exists(std::filesystem::path(dir) / "catalog.csv")) {
-            return std::filesystem::path(dir);
+        if (dir && *dir && std::filesystem::is_directory(std::filesystem::path(dir) / "media")) {
+            return std::filesystem::path(dir) / "media";
         }
     }
     return std::nullopt;
 }
 
-// The catalog's rows as column name to value; the catalog quotes fields that hold commas.
-std::vector<std::map<std::string, std::string>> catalog(const std::filesystem::path& dir) {
-    std::ifstream in(dir / "catalog.csv");
-    auto split = [](const std::string& line) {
-        std::vector<std::string> fields(1);
-        bool quoted = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = !quoted;
-            } else if (c == ',' && !quoted) {
-                fields.emplace_back();
-            } else {
-                fields.back() += c;
-            }
-        }
-        return fields;
+// What exiftool reports for these files; the record-level comparison with the whole catalog
+// is the metadata reader's test.
+TEST(IsoMediaCorpus, moviesAndImages) {
+    const auto dir = corpus();
+    if (!dir) {
+        GTEST_SKIP() << "real-world fixtures not found (set KESTRANA_CORPUS_DIR)";
+    }
+    const auto movieOf = [&](const char* path) {
+        return readMovieMetadata(FileByteSource((*dir / path).string()));
     };
-    std::string line;
-    std::getline(in, line);
-    const auto header = split(line);
-    std::vector<std::map<std::string, std::string>> rows;
-    while (std::getline(in, line)) {
-        const auto fields = split(line);
-        auto& row = rows.emplace_back();
-        for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i) {
-            row[header[i]] = fields[i];
-        }
-    }
-    return rows;
-}
+    // moov after a 3 MB mdat; the lens sits in the video track.
+    const auto live = movieOf("osxphotos-test-images/media_types/IMG_4580.mov");
+    ASSERT_TRUE(live);
+    EXPECT_EQ(textOf(live->assetItems, "com.apple.quicktime.model"), "iPhone 15 Pro");
+    EXPECT_EQ(textOf(live->assetItems, "com.apple.quicktime.content.identifier"),
+              "4E1A1B89-CE70-4FF8-873B-E4470B839314");
+    EXPECT_EQ(textOf(live->assetItems, "com.apple.quicktime.creationdate"),
+              "2025-08-17T19:33:48-0400");
+    EXPECT_EQ(textOf(live->videoTrackItems, "com.apple.quicktime.camera.lens_model"),
+              "iPhone 15 Pro back camera 2.22mm f/2.2");
+    EXPECT_EQ(
+        live->videoTrackItems.at("com.apple.quicktime.camera.focal_length.35mm_equivalent").integer,
+        13);
+    // The sound track comes first.
+    const auto older = movieOf("metadata-extractor-images/mov/with-gps.mov");
+    ASSERT_TRUE(older && older->hasVideoTrack);
+    EXPECT_EQ(textOf(older->assetItems, "com.apple.quicktime.model"), "iPhone 6");
+    EXPECT_TRUE(older->videoTrackItems.empty());
 
-// exiftool shows "2019:07:24 11:25:40+03:00" for the stored "2019-07-24T11:25:40+0300".
-std::string digitsOf(const std::string& date) {
-    std::string digits;
-    for (char c : date) {
-        if (c >= '0' && c <= '9') {
-            digits += c;
+    // Without a TIFF reader at hand: each block holds the camera's texts, and an iPhone
+    // picture's Exif holds the maker note with that picture's content identifier.
+    const struct {
+        const char* path;
+        std::vector<std::string> inTiff;
+        std::string inExifIfd;
+        bool hasXmp;
+    } images[] = {
+        {"osxphotos-test-images/media_types/IMG_4580.HEIC",
+         {"iPhone 15 Pro", "4E1A1B89-CE70-4FF8-873B-E4470B839314"},
+         "",
+         false},
+        {"osxphotos-test-images/media_types/IMG_0102.HEIC", {"iPhone 8"}, "", false},
+        {"metadata-extractor-images/heic/exif-at-eof.heic",
+         {"iPhone 11 Pro", "1745E022-9712-43C7-B024-F308EC6413CB"},
+         "",
+         true},
+        {"metadata-extractor-images/avif/Issue 649.avif", {"Canon EOS 70D"}, "", true},
+        {"exiftool-t-images/CanonRaw.cr3", {"Canon EOS M50"}, "EF-M15-45mm f/3.5-6.3 IS STM", true},
+    };
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.path);
+        const auto blocks = readImageMetadata(FileByteSource((*dir / image.path).string()));
+        ASSERT_TRUE(blocks);
+        for (const auto& text : image.inTiff) {
+            EXPECT_NE(blocks->tiff.find(text), std::string::npos) << text;
         }
+        EXPECT_NE(blocks->exifIfdTiff.find(image.inExifIfd), std::string::npos);
+        EXPECT_EQ(blocks->xmp.empty(), !image.hasXmp);
     }
-    return digits;
-}
-
-TEST(IsoMediaCorpus, moviesMatchExiftool) {
-    const auto dir = corpus();
-    if (!dir) {
-        GTEST_SKIP() << "real-world fixtures not found (set KESTRANA_CORPUS_DIR)";
-    }
-    int checked = 0;
-    for (const auto& row : catalog(*dir)) {
-        const std::string& type = row.at("FileType");
-        if (type != "MOV" && type != "MP4" && type != "3GP" && type != "3G2") {
-            continue;
-        }
-        SCOPED_TRACE(row.at("path"));
-        const auto metadata = readMovieMetadata(FileByteSource((*dir / row.at("path")).string()));
-        ASSERT_TRUE(metadata);
-        const auto expect = [&](const MetadataItems& items, const char* key, const char* column) {
-            const std::string found = textOf(items, key);
-            EXPECT_EQ(found == "<none>" ? "" : found, row.at(column)) << key;
-        };
-        expect(metadata->assetItems, "com.apple.quicktime.make", "QTMake");
-        expect(metadata->assetItems, "com.apple.quicktime.model", "QTModel");
-        expect(metadata->assetItems, "com.apple.quicktime.content.identifier",
-               "QTContentIdentifier");
-        expect(metadata->videoTrackItems, "com.apple.quicktime.camera.lens_model",
-               "TrackLensModel");
-        EXPECT_EQ(digitsOf(textOf(metadata->assetItems, "com.apple.quicktime.creationdate")),
-                  digitsOf(row.at("QTCreationDate")));
-        const auto focal = metadata->videoTrackItems.find(
-            "com.apple.quicktime.camera.focal_length.35mm_equivalent");
-        EXPECT_EQ(focal == metadata->videoTrackItems.end() ? ""
-                                                           : std::to_string(focal->second.integer),
-                  row.at("TrackFocal35mm"));
-        ++checked;
-    }
-    EXPECT_GE(checked, 4);
-}
-
-TEST(IsoMediaCorpus, imagesYieldThePrimaryExif) {
-    const auto dir = corpus();
-    if (!dir) {
-        GTEST_SKIP() << "real-world fixtures not found (set KESTRANA_CORPUS_DIR)";
-    }
-    int checked = 0;
-    for (const auto& row : catalog(*dir)) {
-        const std::string& type = row.at("FileType");
-        if (type != "HEIC" && type != "HEIF" && type != "AVIF" && type != "CR3") {
-            continue;
-        }
-        SCOPED_TRACE(row.at("path"));
-        const auto metadata = readImageMetadata(FileByteSource((*dir / row.at("path")).string()));
-        ASSERT_TRUE(metadata);
-        // Without a TIFF reader at hand: the block holds the camera's texts, and an Apple
-        // picture's Exif holds the maker note with the content identifier of that picture.
-        for (const char* column : {"Make", "Model", "AppleContentIdentifier"}) {
-            EXPECT_NE(metadata->tiff.find(row.at(column)), std::string::npos) << column;
-        }
-        ++checked;
-    }
-    EXPECT_GE(checked, 7);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "LibraryScanner.h"
 
+#include "ImageBytes.h"
+
 #include <algorithm>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -45,20 +47,10 @@ private:
     fs::path root_;
 };
 
-std::string be(std::uint64_t value, int bytes) {
-    std::string out;
-    for (int i = bytes - 1; i >= 0; --i) {
-        out += char((value >> (8 * i)) & 0xFF);
-    }
-    return out;
-}
-
-// A JPEG holding only an Exif block whose IFD0 has a Make.
+// A JPEG whose Exif block has only a Make.
 std::string jpeg(const std::string& make) {
-    const std::string tiff = std::string("MM\0*", 4) + be(8, 4) + be(1, 2) + be(0x010F, 2) +
-                             be(2, 2) + be(make.size() + 1, 4) + be(26, 4) + be(0, 4) + make + '\0';
-    const std::string exif = std::string("Exif\0\0", 6) + tiff;
-    return "\xFF\xD8\xFF\xE1" + be(exif.size() + 2, 2) + exif + "\xFF\xD9";
+    using namespace imagebytes;
+    return imagebytes::jpeg({exifSegment(tiff({ascii(0x010F, make)}))});
 }
 
 std::vector<std::string> relativeTo(const fs::path& root, const std::vector<fs::path>& files) {

@@ -3,6 +3,7 @@
 #include "UpdateChecker.h"
 
 #include "UpdateFeed.h"
+#include "UpdateTestSupport.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -15,71 +16,7 @@ using Kind = UpdateChecker::State::Kind;
 
 Q_DECLARE_METATYPE(brisolde::FeedResult)
 
-namespace {
-
-// Records each request and answers it when the test says so.
-class ScriptedTransport : public FeedTransport {
-public:
-    void data(const QNetworkRequest& request, Completion completion) override {
-        requests.append(request);
-        pending.append(std::move(completion));
-    }
-
-    void answer(const FeedResult& result) { pending.takeFirst()(result); }
-
-    QList<QNetworkRequest> requests;
-    QList<Completion> pending;
-};
-
-const QUrl feedURL(QStringLiteral("https://Updates.Example/kestrana/kestrana.json"));
-const QDateTime startTime(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC);
-
-Release release(qint64 build) {
-    // Minimum 0: runnable on any system.
-    return Release{QStringLiteral("1.%1").arg(build),
-                   build,
-                   QStringLiteral("0"),
-                   QStringLiteral("2025-03-14"),
-                   QUrl(QStringLiteral("https://updates.example/k")),
-                   std::nullopt,
-                   std::nullopt};
-}
-
-QByteArray feedOf(const QList<Release>& releases) {
-    return UpdateFeed{1, QStringLiteral("Kestrana"), releases}.toJson();
-}
-
-FeedResult http(int status, const QByteArray& body = {}, const QByteArray& etag = {}) {
-    FeedResponse response{status, {}, body};
-    if (!etag.isNull()) {
-        response.headers.append({QByteArrayLiteral("etag"), etag});
-    }
-    return response;
-}
-
-// One launch of the application: a checker over the settings file, configured.
-struct Launch {
-    explicit Launch(const QString& settingsFile, qint64 build = 10)
-        : settings(settingsFile, QSettings::IniFormat) {
-        QVERIFY(checker.configure(feedURL, AppInfo{"Kestrana", "1.0", build}, &settings, transport,
-                                  [this] { return now; }));
-    }
-
-    // Starts a check and answers its request.
-    void check(const FeedResult& result) {
-        const auto task = checker.checkNow();
-        QTRY_COMPARE(transport->pending.size(), 1);
-        transport->answer(result);
-        QVERIFY(task->isFinished());
-    }
-
-    QSettings settings;
-    std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
-    QDateTime now = startTime;
-    UpdateChecker checker;
-};
-
-} // namespace
+using namespace updatetest;
 
 class UpdateCheckerTest : public QObject {
     Q_OBJECT

@@ -1,0 +1,126 @@
+#include "UpdateNotice.h"
+
+#include "AvailableReleaseRow.h"
+#include "DownloadButton.h"
+#include "Labels.h"
+#include "SymbolView.h"
+#include "UpdateChecker.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace brisolde {
+
+UpdateNotice::UpdateNotice(UpdateChecker* checker, QWidget* parent)
+    : QWidget(parent), checker_(checker ? checker : &UpdateChecker::shared()),
+      bar_(new QWidget(this)), row_(new QHBoxLayout(bar_)), text_(plainLabel({})),
+      fade_(new QGraphicsOpacityEffect(bar_)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    bar_->setFont(smallFont(font()));
+    bar_->setGraphicsEffect(fade_);
+    fade_->setEnabled(false);
+
+    row_->setContentsMargins(12, 6, 12, 6);
+    row_->setSpacing(12);
+    row_->addWidget(new SymbolView(QStringLiteral("arrow.down.circle"), QPalette::Highlight));
+    row_->addWidget(text_);
+    row_->addStretch();
+    auto* skip = new QPushButton(tr("Skip"));
+    skip->setToolTip(tr("Skip this version"));
+    skip->setAccessibleName(tr("Skip this version"));
+    connect(skip, &QPushButton::clicked, this, [this] {
+        if (checker_ && release_) {
+            checker_->skip(*release_);
+        }
+    });
+    row_->addWidget(skip);
+
+    transition_.setDuration(200);
+    transition_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&transition_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toDouble()); });
+    connect(checker_, &UpdateChecker::stateChanged, this, &UpdateNotice::refresh);
+
+    hide();
+    refresh();
+}
+
+void UpdateNotice::refresh() {
+    const auto release = checker_->availableRelease();
+    if (release && release != release_) {
+        showRelease(*release);
+    }
+    // The old text stays on the bar while it leaves.
+    const bool wasShown = release_.has_value();
+    release_ = release;
+    if (wasShown != release.has_value()) {
+        transition(release.has_value());
+    }
+}
+
+void UpdateNotice::showRelease(const Release& release) {
+    text_->setText(AvailableReleaseRow::availableText(release));
+    auto* download = new DownloadButton(release, checker_);
+    if (download_) {
+        delete row_->replaceWidget(download_, download);
+        delete download_;
+    } else {
+        row_->insertWidget(row_->count() - 1, download);
+    }
+    download_ = download;
+}
+
+void UpdateNotice::transition(bool shown) {
+    transition_.stop();
+    if (!window()->isVisible()) {
+        // Nothing on screen to animate.
+        setProgress(shown ? 1 : 0);
+        return;
+    }
+    transition_.setStartValue(progress_);
+    transition_.setEndValue(shown ? 1.0 : 0.0);
+    transition_.start();
+}
+
+// The bar slides in from the top edge and fades in while the banner grows to its height, and
+// leaves the same way.
+void UpdateNotice::setProgress(double progress) {
+    progress_ = progress;
+    const bool moving = progress > 0 && progress < 1;
+    fade_->setEnabled(moving);
+    fade_->setOpacity(progress);
+    setVisible(progress > 0);
+    updateGeometry();
+    placeBar();
+    update();
+}
+
+QSize UpdateNotice::sizeHint() const {
+    const QSize full = bar_->sizeHint();
+    return {full.width(), qRound(full.height() * progress_)};
+}
+
+QSize UpdateNotice::minimumSizeHint() const {
+    return {bar_->minimumSizeHint().width(), sizeHint().height()};
+}
+
+void UpdateNotice::paintEvent(QPaintEvent*) {
+    QColor tint = palette().color(QPalette::Highlight);
+    tint.setAlphaF(0.12 * progress_);
+    QPainter(this).fillRect(rect(), tint);
+}
+
+void UpdateNotice::resizeEvent(QResizeEvent* event) {
+    placeBar();
+    QWidget::resizeEvent(event);
+}
+
+void UpdateNotice::placeBar() {
+    const int barHeight = bar_->sizeHint().height();
+    bar_->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+} // namespace brisolde
