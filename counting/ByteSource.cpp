@@ -21,6 +21,17 @@ std::string ByteSource::bytes(std::uint64_t offset, std::uint64_t length,
     return out;
 }
 
+ByteView ByteSource::view(std::uint64_t offset, std::uint64_t length,
+                          std::uint64_t limit) const {
+    if (length > limit || offset > size() || length > size() - offset) {
+        return {};
+    }
+    if (const std::string_view kept = held(offset, length); kept.size() == length) {
+        return ByteView::held(kept);
+    }
+    return ByteView::copied(bytes(offset, length, limit));
+}
+
 std::size_t MemoryByteSource::read(std::uint64_t offset, void* into, std::size_t length) const {
     if (offset >= data_.size()) {
         return 0;

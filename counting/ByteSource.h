@@ -4,8 +4,28 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tarnvik {
+
+// Bytes taken from a source: a view of bytes the source keeps in memory, or a copy of bytes
+// it had to read. Valid while both this object and the source live.
+class ByteView {
+public:
+    ByteView() = default;
+    static ByteView held(std::string_view bytes) { return ByteView(bytes, {}); }
+    static ByteView copied(std::string bytes) { return ByteView({}, std::move(bytes)); }
+
+    std::string_view bytes() const { return copy_.empty() ? held_ : std::string_view(copy_); }
+    std::size_t size() const { return bytes().size(); }
+    bool empty() const { return size() == 0; }
+
+private:
+    ByteView(std::string_view held, std::string copy) : held_(held), copy_(std::move(copy)) {}
+
+    std::string_view held_;
+    std::string copy_;
+};
 
 // Random-access, bounds-checked reading of a file's bytes without loading the whole file:
 // metadata readers only touch the few regions that carry metadata.
@@ -21,6 +41,14 @@ public:
     // Refuses lengths above `limit`, so a corrupt size field cannot make us allocate freely.
     std::string bytes(std::uint64_t offset, std::uint64_t length,
                       std::uint64_t limit = 64u << 20) const;
+    // The same bytes without a copy when the source keeps them in memory.
+    ByteView view(std::uint64_t offset, std::uint64_t length,
+                  std::uint64_t limit = 64u << 20) const;
+
+protected:
+    // The bytes [offset, offset + length), all within the source, when it keeps them in
+    // memory for as long as it lives; empty otherwise.
+    virtual std::string_view held(std::uint64_t, std::uint64_t) const { return {}; }
 };
 
 // Bytes held in memory (tests, fuzzing, and blocks already extracted from a file).
@@ -29,6 +57,11 @@ public:
     explicit MemoryByteSource(std::string_view data) : data_(data) {}
     std::uint64_t size() const override { return data_.size(); }
     std::size_t read(std::uint64_t offset, void* into, std::size_t length) const override;
+
+protected:
+    std::string_view held(std::uint64_t offset, std::uint64_t length) const override {
+        return data_.substr(offset, length);
+    }
 
 private:
     std::string_view data_;

@@ -88,7 +88,8 @@ private:
 void readJpeg(const ByteSource& source, std::uint64_t start, ImageProperties& properties) {
     std::uint64_t position = start + 2;
     bool exifFound = false;
-    std::string xmp;
+    ByteView xmpSegment; // holds the bytes of xmp
+    std::string_view xmp;
     ExtendedXmp extended(source.size());
     for (int segment = 0; segment < kMaxSegments; ++segment) {
         const std::string header = source.bytes(position, 4);
@@ -109,14 +110,16 @@ void readJpeg(const ByteSource& source, std::uint64_t start, ImageProperties& pr
             break; // the picture data starts, or the file ends
         }
         if (marker == 0xE1) {
-            const std::string payload = source.bytes(position + 4, length - 2);
+            ByteView segment = source.view(position + 4, length - 2);
+            const std::string_view payload = segment.bytes();
             if (!exifFound && payload.starts_with("Exif\0"sv) && payload.size() > 6) {
                 exifFound = true;
-                readExifBlock(std::string_view(payload).substr(6), properties);
+                readExifBlock(payload.substr(6), properties);
             } else if (xmp.empty() && payload.starts_with(kXmpPrefix)) {
-                xmp = payload.substr(kXmpPrefix.size());
+                xmpSegment = std::move(segment);
+                xmp = xmpSegment.bytes().substr(kXmpPrefix.size());
             } else if (payload.starts_with(kExtendedXmpPrefix)) {
-                extended.add(std::string_view(payload).substr(kExtendedXmpPrefix.size()));
+                extended.add(payload.substr(kExtendedXmpPrefix.size()));
             }
         }
         position += 2 + length;
@@ -196,10 +199,10 @@ void readPng(const ByteSource& source, ImageProperties& properties) {
         }
         const std::uint64_t length = bigEndian(header, 0, 4);
         if (type == "eXIf") {
-            readExifBlock(source.bytes(position + 8, length, kBlockLimit), properties);
+            readExifBlock(source.view(position + 8, length, kBlockLimit).bytes(), properties);
         } else if (type == "iTXt") {
-            const std::string data = source.bytes(position + 8, length, kBlockLimit);
-            XmpReader::read(xmpOfInternationalText(data), properties.exifAux);
+            const ByteView data = source.view(position + 8, length, kBlockLimit);
+            XmpReader::read(xmpOfInternationalText(data.bytes()), properties.exifAux);
         }
         position += 12 + length;
     }
@@ -213,9 +216,10 @@ void readWebp(const ByteSource& source, ImageProperties& properties) {
         const std::uint64_t length = littleEndian(header, 4, 4);
         const std::string_view type = std::string_view(header).substr(0, 4);
         if (type == "EXIF") {
-            readExifBlock(source.bytes(position + 8, length, kBlockLimit), properties);
+            readExifBlock(source.view(position + 8, length, kBlockLimit).bytes(), properties);
         } else if (type == "XMP ") {
-            XmpReader::read(source.bytes(position + 8, length, kBlockLimit), properties.exifAux);
+            XmpReader::read(source.view(position + 8, length, kBlockLimit).bytes(),
+                            properties.exifAux);
         }
         position += 8 + length + (length & 1);
     }
@@ -259,15 +263,17 @@ void readJpegXl(const ByteSource& source, ImageProperties& properties) {
         const std::string_view type = std::string_view(header).substr(4, 4);
         if (type == "Exif") {
             // A four-byte offset to the TIFF header comes first.
-            const std::string data =
-                source.bytes(position + headerSize, size - headerSize, kBlockLimit);
+            const ByteView block =
+                source.view(position + headerSize, size - headerSize, kBlockLimit);
+            const std::string_view data = block.bytes();
             const std::uint64_t offset = bigEndian(data, 0, 4);
             if (data.size() >= 4 && offset <= data.size() - 4) {
-                readExifBlock(std::string_view(data).substr(4 + offset), properties);
+                readExifBlock(data.substr(4 + offset), properties);
             }
         } else if (type == "xml ") {
-            XmpReader::read(source.bytes(position + headerSize, size - headerSize, kBlockLimit),
-                            properties.exifAux);
+            XmpReader::read(
+                source.view(position + headerSize, size - headerSize, kBlockLimit).bytes(),
+                properties.exifAux);
         }
         position += size;
     }

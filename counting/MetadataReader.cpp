@@ -181,13 +181,16 @@ std::string lensSpecText(const PropertyValue& value) {
     }
     std::string spec = formatDecimal(*minFocal);
     if (!(*maxFocal == *minFocal)) {
-        spec += "-" + formatDecimal(*maxFocal);
+        spec += '-';
+        spec += formatDecimal(*maxFocal);
     }
     spec += "mm";
     if (minAperture && *minAperture > 0) {
-        spec += " f/" + formatDecimal(*minAperture);
+        spec += " f/";
+        spec += formatDecimal(*minAperture);
         if (maxAperture && *maxAperture != *minAperture && *maxAperture > 0) {
-            spec += "-" + formatDecimal(*maxAperture);
+            spec += '-';
+            spec += formatDecimal(*maxAperture);
         }
     }
     return spec;

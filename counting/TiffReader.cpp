@@ -112,10 +112,10 @@ bool isValidUtf8(std::string_view text) {
 }
 
 // Exif texts are meant to be ASCII; cameras write UTF-8 or Latin-1 beyond it.
-std::string exifText(std::string bytes) {
-    bytes.resize(std::min(bytes.find('\0'), bytes.size()));
+std::string exifText(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\0'));
     if (isValidUtf8(bytes)) {
-        return bytes;
+        return std::string(bytes);
     }
     std::string text;
     text.reserve(bytes.size() * 2);
@@ -178,7 +178,8 @@ std::optional<TiffReader::Directory> TiffReader::directory(std::uint64_t offset)
     const std::uint64_t count = std::min({declared, available, std::uint64_t(kMaxEntries)});
     // The offset of the next directory follows the entries, when they are all there.
     const bool chained = count == declared && source_.size() - at - 2 >= count * 12 + 4;
-    const std::string table = source_.bytes(at + 2, count * 12 + (chained ? 4 : 0));
+    const ByteView held = source_.view(at + 2, count * 12 + (chained ? 4 : 0));
+    const std::string_view table = held.bytes();
     if (table.size() < count * 12) {
         return std::nullopt;
     }
@@ -204,12 +205,13 @@ PropertyValue TiffReader::value(const Entry& entry) const {
     const std::uint64_t size = typeSize(entry.type);
     if (isText(entry.type)) {
         const std::uint64_t length = std::min<std::uint64_t>(entry.count, kTextLimit);
-        return PropertyValue::ofText(exifText(source_.bytes(entry.valueAt, length)));
+        return PropertyValue::ofText(exifText(source_.view(entry.valueAt, length).bytes()));
     }
     if (size == 0 || entry.type == undefined || entry.count == 0 || entry.count > kMaxListCount) {
         return PropertyValue::ofOther();
     }
-    const std::string data = source_.bytes(entry.valueAt, size * entry.count);
+    const ByteView held = source_.view(entry.valueAt, size * entry.count);
+    const std::string_view data = held.bytes();
     if (data.empty()) {
         return PropertyValue::ofOther();
     }

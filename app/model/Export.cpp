@@ -51,10 +51,6 @@ QString englishRange(Family family) {
     return QString::fromUtf8(tarnvik::rangeDescription(family));
 }
 
-double shareOf(std::int64_t count, std::int64_t total) {
-    return double(count) / double(std::max<std::int64_t>(total, 1));
-}
-
 std::int64_t countOf(const tarnvik::FamilyCounts& counts, Family family) {
     const auto found = counts.find(family);
     return found == counts.end() ? 0 : found->second;
@@ -130,6 +126,10 @@ QString csvText(const Table& rows) {
         text += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     return text;
+}
+
+double shareOf(std::int64_t count, std::int64_t total) {
+    return double(count) / double(std::max<std::int64_t>(total, 1));
 }
 
 QString percentCell(double fraction) {

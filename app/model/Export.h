@@ -36,6 +36,8 @@ using Clock = std::function<std::chrono::system_clock::time_point()>;
 // Comma-separated, one line feed after every row; cells holding a comma, a double quote or
 // a line break are quoted, their double quotes doubled.
 QString csvText(const Table& rows);
+// A count's fraction of a total; an empty total counts as 1, so the share is then 0.
+double shareOf(std::int64_t count, std::int64_t total);
 // A fraction as a percentage with one decimal and a full stop: 0.375 -> "37.5".
 QString percentCell(double fraction);
 

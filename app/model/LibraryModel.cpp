@@ -169,8 +169,9 @@ void LibraryModel::applyFile(const ScanFile& newFile) {
         return f.library ? std::optional<QString>(f.library->path) : std::nullopt;
     };
     const bool libraryChanged = libraryPath(file_) != libraryPath(newFile);
-    setFile(newFile);
+    // Dropped first, so whoever hears of the new file and asks for the aggregation counts it.
     setCachedOptions(std::nullopt);
+    setFile(newFile);
     if (libraryChanged) {
         reopenLibrary();
     }

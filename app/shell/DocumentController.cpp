@@ -1,0 +1,232 @@
+#include "DocumentController.h"
+
+#include "DocumentPanels.h"
+#include "DocumentWindow.h"
+#include "NativePath.h"
+#include "RecentDocuments.h"
+#include "document/DocumentError.h"
+#include "document/ScanDocument.h"
+#include "model/WindowState.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSettings>
+
+namespace kestrana {
+
+namespace {
+
+Q_LOGGING_CATEGORY(documentsLog, "fr.zelmor.Kestrana.documents")
+
+const QString openWindowsKey = QStringLiteral("openWindows");
+
+std::unique_ptr<ScanDocument> readDocument(const QString& path, QString& failure) {
+    try {
+        return ScanDocument::open(nativePath(path));
+    } catch (const DocumentError& error) {
+        failure = error.localizedDescription();
+        return nullptr;
+    }
+}
+
+QString sameFileKey(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+DocumentController::DocumentController(std::shared_ptr<DocumentPanels> panels, QObject* parent)
+    : QObject(parent), panels_(std::move(panels)) {
+    connect(&focused_, &FocusedWindow::activeChanged, this,
+            &DocumentController::activeWindowChanged);
+    // However the run ends, the next launch brings back what is open now; closing the last
+    // window first leaves nothing to bring back.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!recordedAtQuit_) {
+            recordOpenWindows(windows());
+        }
+    });
+}
+
+// The windows lean on the controller's focus tracking, so they go first.
+DocumentController::~DocumentController() {
+    for (const QPointer<DocumentWindow>& window : windows_) {
+        delete window;
+    }
+}
+
+// Also while a window is being shown, before it counts among the open ones.
+DocumentWindow* DocumentController::activeWindow() const {
+    WindowState* const active = focused_.active();
+    for (const QPointer<DocumentWindow>& window : windows_) {
+        if (window && active && window->state() == active) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// A closed window lingers, hidden, until it is deleted.
+std::vector<DocumentWindow*> DocumentController::windows() const {
+    std::vector<DocumentWindow*> open;
+    for (const QPointer<DocumentWindow>& window : windows_) {
+        if (window && window->isVisible()) {
+            open.push_back(window);
+        }
+    }
+    return open;
+}
+
+DocumentWindow* DocumentController::newDocument() {
+    return adopt(new DocumentWindow(std::make_unique<ScanDocument>(), {}, nextUntitledName(),
+                                    panels_, focused_));
+}
+
+DocumentWindow* DocumentController::openDocument(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (DocumentWindow* open = windowWithPath(absolute)) {
+        bringToFront(open);
+        return open;
+    }
+    QString failure;
+    std::unique_ptr<ScanDocument> document = readDocument(absolute, failure);
+    if (!document) {
+        panels_->showError(
+            activeWindow(),
+            tr("The document “%1” could not be opened.").arg(QFileInfo(absolute).fileName()),
+            failure);
+        return nullptr;
+    }
+    RecentDocuments::add(absolute);
+    return adopt(new DocumentWindow(std::move(document), absolute, {}, panels_, focused_));
+}
+
+void DocumentController::openWithPanel() {
+    if (const std::optional<QString> path = panels_->runOpenPanel(activeWindow())) {
+        openDocument(*path);
+    }
+}
+
+void DocumentController::openLaunchDocuments(const QStringList& paths) {
+    for (const QString& path : paths) {
+        openDocument(path);
+    }
+    if (!paths.isEmpty()) {
+        return;
+    }
+    DocumentWindow* front = activeWindow();
+    if (!front && !windows().empty()) {
+        front = windows().back();
+    }
+    if (front) {
+        bringToFront(front);
+    } else {
+        newDocument();
+    }
+}
+
+void DocumentController::launch(const QStringList& paths) {
+    restoreWindows();
+    for (const QString& path : paths) {
+        openDocument(path);
+    }
+    if (windows().empty()) {
+        newDocument();
+    }
+}
+
+void DocumentController::restoreWindows() {
+    QSettings settings;
+    const int count = settings.beginReadArray(openWindowsKey);
+    for (int index = 0; index < count; ++index) {
+        settings.setArrayIndex(index);
+        const QString path = settings.value(QStringLiteral("path")).toString();
+        QString failure;
+        std::unique_ptr<ScanDocument> document =
+            path.isEmpty() || windowWithPath(path) ? nullptr : readDocument(path, failure);
+        if (!document) {
+            qCWarning(documentsLog) << "Not restoring" << path << failure;
+            continue;
+        }
+        auto* window = new DocumentWindow(std::move(document), path, {}, panels_, focused_);
+        window->restoreState(settings);
+        adopt(window);
+    }
+    settings.endArray();
+}
+
+// What is open is recorded first: windows close one by one, and a cancelled close leaves a
+// record that the real end of the run replaces.
+void DocumentController::quit() {
+    const std::vector<DocumentWindow*> open = windows();
+    recordOpenWindows(open);
+    for (DocumentWindow* window : open) {
+        if (!window->close()) {
+            return;
+        }
+    }
+    recordedAtQuit_ = true;
+    QCoreApplication::quit();
+}
+
+DocumentWindow* DocumentController::adopt(DocumentWindow* window) {
+    windows_.push_back(window);
+    std::erase_if(windows_, [](const QPointer<DocumentWindow>& w) { return w.isNull(); });
+    connect(window, &DocumentWindow::saved, this,
+            [](const QString& path) { RecentDocuments::add(path); });
+    emit windowAdded(window);
+    bringToFront(window);
+    return window;
+}
+
+void DocumentController::bringToFront(DocumentWindow* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    focused_.setActive(window->state());
+}
+
+DocumentWindow* DocumentController::windowWithPath(const QString& path) const {
+    const QString key = sameFileKey(path);
+    for (DocumentWindow* window : windows()) {
+        if (!window->path().isEmpty() && sameFileKey(window->path()) == key) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+QString DocumentController::nextUntitledName() const {
+    QStringList used;
+    for (const DocumentWindow* window : windows()) {
+        if (window->path().isEmpty()) {
+            used << window->displayName();
+        }
+    }
+    for (int number = 1;; ++number) {
+        const QString name = number == 1 ? tr("Untitled") : tr("Untitled %1").arg(number);
+        if (!used.contains(name)) {
+            return name;
+        }
+    }
+}
+
+// Untitled documents have nothing to reopen from, so only saved ones are recorded.
+void DocumentController::recordOpenWindows(const std::vector<DocumentWindow*>& windows) {
+    QSettings settings;
+    settings.remove(openWindowsKey);
+    settings.beginWriteArray(openWindowsKey);
+    int index = 0;
+    for (const DocumentWindow* window : windows) {
+        if (!window->path().isEmpty()) {
+            settings.setArrayIndex(index++);
+            window->saveState(settings);
+        }
+    }
+    settings.endArray();
+}
+
+} // namespace kestrana

@@ -1,0 +1,198 @@
+#include "DocumentWindow.h"
+
+#include "ContentView.h"
+#include "DocumentPanels.h"
+#include "FileDialogPanels.h"
+#include "NativePath.h"
+#include "document/DocumentError.h"
+#include "document/ScanDocument.h"
+#include "model/FocusedWindow.h"
+#include "model/LibraryModel.h"
+#include "model/WindowState.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QSettings>
+#include <QToolBar>
+
+namespace kestrana {
+
+namespace {
+
+const QString pathKey = QStringLiteral("path");
+const QString geometryKey = QStringLiteral("geometry");
+
+bool isPackagePath(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1StringView(DocumentWindow::packageSuffix),
+                                            Qt::CaseInsensitive) == 0;
+}
+
+QString withPackageSuffix(const QString& path) {
+    return isPackagePath(path)
+               ? path
+               : path + QLatin1Char('.') + QLatin1StringView(DocumentWindow::packageSuffix);
+}
+
+// A reverted window keeps what it showed.
+void copyViewState(const WindowState& from, WindowState& to) {
+    to.setSelectedCamera(from.selectedCamera());
+    to.setViewMode(from.viewMode());
+    to.setShowInspector(from.showInspector());
+}
+
+} // namespace
+
+DocumentWindow::DocumentWindow(std::unique_ptr<ScanDocument> document, QString path,
+                               QString untitledName, std::shared_ptr<DocumentPanels> panels,
+                               FocusedWindow& focused)
+    : path_(std::move(path)), untitledName_(std::move(untitledName)), panels_(std::move(panels)),
+      focused_(focused), toolBar_(addToolBar(tr("Toolbar", "Window toolbar"))) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(defaultSize);
+    toolBar_->setObjectName(QStringLiteral("documentToolBar"));
+    toolBar_->setMovable(false);
+    connect(&undoStack_, &QUndoStack::cleanChanged, this, [this] {
+        setWindowModified(isEdited());
+        emit editedChanged();
+    });
+    install(std::move(document));
+}
+
+// The content goes first: its views still read the model the document holds.
+DocumentWindow::~DocumentWindow() {
+    delete content_;
+}
+
+WindowState* DocumentWindow::state() const {
+    return content_ ? content_->state() : nullptr;
+}
+
+QString DocumentWindow::displayName() const {
+    return path_.isEmpty() ? untitledName_ : QFileInfo(path_).completeBaseName();
+}
+
+void DocumentWindow::install(std::unique_ptr<ScanDocument> document) {
+    ContentView* const previous = content_;
+    document_ = std::move(document);
+    undoStack_.clear();
+    const std::shared_ptr<LibraryModel> model = document_->model();
+    model->setPanels(std::make_shared<FileDialogPanels>(this));
+    content_ = new ContentView(model, this);
+    content_->setUndoStack(&undoStack_);
+    toolBar_->clear();
+    content_->populateToolBar(toolBar_);
+    connect(content_, &ContentView::windowSubtitleChanged, this, &DocumentWindow::updateTitle);
+    registerWithFocus();
+    if (previous) {
+        copyViewState(*previous->state(), *content_->state());
+        if (focused_.active() == previous->state()) {
+            focused_.setActive(content_->state());
+        }
+    }
+    setCentralWidget(content_); // deletes the previous content
+    updateTitle();
+}
+
+bool DocumentWindow::save() {
+    return isPackagePath(path_) ? writeTo(path_) : saveAs();
+}
+
+bool DocumentWindow::saveAs() {
+    const std::optional<QString> chosen = panels_->runSavePanel(
+        this, displayName() + QLatin1Char('.') + QLatin1StringView(packageSuffix));
+    return chosen && writeTo(withPackageSuffix(*chosen));
+}
+
+bool DocumentWindow::writeTo(const QString& path) {
+    // Saving runs here on the main thread, so the document can take the model's latest file
+    // now rather than on the next turn of the event loop.
+    document_->syncLatest(*document_->model());
+    try {
+        document_->save(nativePath(path));
+    } catch (const DocumentError& error) {
+        panels_->showError(this,
+                           tr("The document “%1” could not be saved.")
+                               .arg(QFileInfo(withPackageSuffix(path)).completeBaseName()),
+                           error.localizedDescription());
+        return false;
+    }
+    const bool moved = path != path_;
+    path_ = path;
+    undoStack_.setClean();
+    updateTitle();
+    if (moved) {
+        emit pathChanged();
+    }
+    emit saved(path_);
+    return true;
+}
+
+bool DocumentWindow::revert() {
+    if (!canRevert() || !panels_->confirmRevert(this, displayName())) {
+        return false;
+    }
+    try {
+        install(ScanDocument::open(nativePath(path_)));
+    } catch (const DocumentError& error) {
+        panels_->showError(this, tr("The document “%1” could not be reverted.").arg(displayName()),
+                           error.localizedDescription());
+        return false;
+    }
+    return true;
+}
+
+void DocumentWindow::saveState(QSettings& settings) const {
+    settings.setValue(pathKey, path_);
+    settings.setValue(geometryKey, saveGeometry());
+    state()->saveState(settings);
+}
+
+void DocumentWindow::restoreState(const QSettings& settings) {
+    restoreGeometry(settings.value(geometryKey).toByteArray());
+    state()->restoreState(settings);
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event) {
+    if (isEdited()) {
+        switch (panels_->askToSaveChanges(this, displayName())) {
+        case UnsavedChoice::save:
+            if (!save()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case UnsavedChoice::discard:
+            break;
+        case UnsavedChoice::cancel:
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    // Deleted only later: until then the menus must no longer reach the window.
+    focused_.remove(state());
+}
+
+// The top-level window exists only once shown; the menus follow the focus through it.
+void DocumentWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (windowHandle() != registeredWindow_) {
+        registerWithFocus();
+    }
+}
+
+void DocumentWindow::registerWithFocus() {
+    registeredWindow_ = windowHandle();
+    focused_.add(state(), registeredWindow_);
+}
+
+void DocumentWindow::updateTitle() {
+    const QString subtitle = content_ ? content_->windowSubtitle() : QString();
+    setWindowTitle(
+        subtitle.isEmpty()
+            ? displayName() + QStringLiteral("[*]")
+            : tr("%1[*] — %2", "Window title: document, subtitle").arg(displayName(), subtitle));
+    setWindowModified(isEdited());
+}
+
+} // namespace kestrana

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QUndoStack>
+#include <QWindow>
+#include <memory>
+
+class QSettings;
+class QToolBar;
+
+namespace kestrana {
+
+class ContentView;
+class DocumentPanels;
+class FocusedWindow;
+class ScanDocument;
+class WindowState;
+
+// The window of one scan document: the content view on the document's model, the toolbar the
+// content view fills, and the undo stack whose clean state says whether the document has
+// unsaved changes. Saving, reverting and closing ask through the document panels.
+class DocumentWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize{1100, 700};
+    static constexpr const char* packageSuffix = "kestrana";
+
+    // `path` is where the document was read from: empty for an untitled document, which shows
+    // `untitledName`. The window registers with `focused` so the menus can act on it.
+    DocumentWindow(std::unique_ptr<ScanDocument> document, QString path, QString untitledName,
+                   std::shared_ptr<DocumentPanels> panels, FocusedWindow& focused);
+    ~DocumentWindow() override;
+
+    ScanDocument& document() const { return *document_; }
+    ContentView* content() const { return content_; }
+    WindowState* state() const;
+    QUndoStack* undoStack() { return &undoStack_; }
+    QToolBar* toolBar() const { return toolBar_; }
+
+    QString path() const { return path_; }
+    // The document's name: its file's name without the extension, or the untitled name.
+    QString displayName() const;
+    bool isEdited() const { return !undoStack_.isClean(); }
+    // Whether Revert has a saved version to go back to.
+    bool canRevert() const { return !path_.isEmpty() && isEdited(); }
+
+    // Saves in place; asks where first for a document that is not yet a package. False when
+    // the save failed (the user was told) or was cancelled.
+    bool save();
+    bool saveAs();
+    // After asking, reads the saved document again and drops the changes and their undo.
+    bool revert();
+
+    // The window's path, geometry and view state, under the settings' current group.
+    void saveState(QSettings& settings) const;
+    void restoreState(const QSettings& settings);
+
+signals:
+    void pathChanged();
+    void editedChanged();
+    // The document was written to `path`.
+    void saved(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void install(std::unique_ptr<ScanDocument> document);
+    void registerWithFocus();
+    bool writeTo(const QString& path);
+    void updateTitle();
+
+    std::unique_ptr<ScanDocument> document_;
+    QString path_;
+    QString untitledName_;
+    std::shared_ptr<DocumentPanels> panels_;
+    FocusedWindow& focused_;
+    QUndoStack undoStack_;
+    QToolBar* toolBar_;
+    ContentView* content_ = nullptr;
+    QPointer<QWindow> registeredWindow_;
+};
+
+} // namespace kestrana

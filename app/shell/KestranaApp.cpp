@@ -1,0 +1,79 @@
+#include "KestranaApp.h"
+
+#include "AppDelegate.h"
+#include "AppInfo.h"
+#include "BuildSettings.h"
+#include "DocumentController.h"
+#include "DocumentDialogPanels.h"
+#include "LibraryCommands.h"
+#include "SettingsWindowController.h"
+#include "SingleInstance.h"
+#include "Translations.h"
+#include "UpdateChecker.h"
+#include "model/AppearanceSetting.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QSettings>
+#include <QStyleFactory>
+
+namespace kestrana {
+
+KestranaApp::KestranaApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setOrganizationName(QStringLiteral("zelmor"));
+    setApplicationName(QStringLiteral("Kestrana"));
+    setApplicationVersion(brisolde::AppInfo::current().version);
+    // Ties the windows to the installed desktop entry, and with it to the icon.
+    setDesktopFileName(QStringLiteral("fr.zelmor.kestrana"));
+}
+
+const QUrl& KestranaApp::updateFeedURL() {
+    static const QUrl url = brisolde::BuildSettings::feedURL();
+    return url;
+}
+
+int KestranaApp::run() {
+    const QStringList documents = documentArguments(arguments());
+    SingleInstance instance(SingleInstance::defaultServerName());
+    if (instance.handOver(documents)) {
+        return 0;
+    }
+    instance.listen();
+    prepare();
+
+    AppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    DocumentController controller(std::make_shared<DocumentDialogPanels>());
+    LibraryCommands commands(controller, &KestranaApp::showUpdateSettings);
+    connect(&instance, &SingleInstance::documentsReceived, &controller,
+            &DocumentController::openLaunchDocuments);
+    delegate.applicationDidFinishLaunching();
+    controller.launch(documents);
+    return exec();
+}
+
+void KestranaApp::prepare() {
+    installTranslations(*this);
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setWindowIcon(QIcon(QStringLiteral(":/desktop/fr.zelmor.kestrana.svg")));
+    applySavedAppearance(QSettings());
+    brisolde::UpdateChecker::configureShared(updateFeedURL(), brisolde::AppInfo::current());
+}
+
+void KestranaApp::showUpdateSettings() {
+    SettingsWindowController::shared().showUpdateSettings();
+}
+
+QStringList KestranaApp::documentArguments(const QStringList& arguments) {
+    QStringList documents;
+    for (const QString& argument : arguments.mid(1)) {
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        if (!path.isEmpty()) {
+            documents << QFileInfo(path).absoluteFilePath();
+        }
+    }
+    return documents;
+}
+
+} // namespace kestrana

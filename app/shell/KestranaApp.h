@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+#include <QUrl>
+
+namespace kestrana {
+
+// The application: its identity, its set-up before the first window, and the run that opens
+// the document windows with their menus. One process serves every launch of the user.
+class KestranaApp final : public QApplication {
+    Q_OBJECT
+
+public:
+    KestranaApp(int& argc, char** argv);
+
+    // "https://" + the update server's host (a build setting) + "/kestrana/kestrana.json".
+    static const QUrl& updateFeedURL();
+
+    // Hands the documents of this launch to the running instance if there is one, else sets
+    // up the application, opens its windows and runs until it quits.
+    int run();
+
+    // What "Check for Updates…" brings forward: the settings window on its General tab.
+    static void showUpdateSettings();
+
+    // The documents named by the launch's arguments (after the program's name), as absolute
+    // paths; file URLs are taken too.
+    static QStringList documentArguments(const QStringList& arguments);
+
+private:
+    // Everything that must hold before any window exists: the language, the look, the
+    // appearance setting and the update checker.
+    void prepare();
+};
+
+} // namespace kestrana

@@ -1,0 +1,324 @@
+#include "LibraryCommands.h"
+
+#include "DocumentController.h"
+#include "DocumentWindow.h"
+#include "HelpWindow.h"
+#include "RecentDocuments.h"
+#include "SettingsWindowController.h"
+#include "UpdateCommands.h"
+#include "model/ChartStyle.h"
+#include "model/LibraryModel.h"
+#include "model/SettingsStore.h"
+#include "model/ViewMode.h"
+#include "model/WindowState.h"
+#include "views/SymbolIcon.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace kestrana {
+
+namespace {
+
+const QString chartStyleKey = QLatin1StringView(StoredChoice<ChartStyle>::key);
+
+} // namespace
+
+// The document shortcuts are spelled out: the platform's standard keys differ from desktop to
+// desktop (Close is Ctrl+F4 on some), and these are the ones the help pages name.
+LibraryCommands::LibraryCommands(DocumentController& documents, ShowUpdateResult showUpdateResult,
+                                 QObject* parent)
+    : QObject(parent), documents_(documents), showUpdateResult_(std::move(showUpdateResult)) {
+    newDocument_ =
+        makeAction(QStringLiteral("newDocument"), tr("New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                   [this] { documents_.newDocument(); });
+    open_ = makeAction(QStringLiteral("open"), tr("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                       [this] { documents_.openWithPanel(); });
+    close_ = makeAction(QStringLiteral("close"), tr("Close"), QKeySequence(Qt::CTRL | Qt::Key_W),
+                        [this] { withWindow(&DocumentWindow::close); });
+    save_ = makeAction(QStringLiteral("save"), tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                       [this] { withWindow(&DocumentWindow::save); });
+    saveAs_ = makeAction(QStringLiteral("saveAs"), tr("Save As…"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                         [this] { withWindow(&DocumentWindow::saveAs); });
+    revert_ = makeAction(QStringLiteral("revert"), tr("Revert"), {},
+                         [this] { withWindow(&DocumentWindow::revert); });
+    quit_ = makeAction(QStringLiteral("quit"), tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                       [this] { documents_.quit(); });
+    quit_->setMenuRole(QAction::QuitRole);
+
+    chooseLibrary_ = makeAction(QStringLiteral("chooseLibrary"), tr("Choose Library…"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                                [this] { withModel(&LibraryModel::chooseLibrary); });
+    rescan_ = makeAction(QStringLiteral("rescan"), tr("Rescan"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                         [this] { withModel(&LibraryModel::rescan); });
+    exportCSV_ =
+        makeAction(QStringLiteral("exportCSV"), {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+                   [this] { exportView(false); });
+    exportJSON_ = makeAction(QStringLiteral("exportJSON"), {},
+                             QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E),
+                             [this] { exportView(true); });
+
+    makeViewActions();
+    makeChartStyleActions();
+    makeToggle(QStringLiteral("groupCamerasByVendor"), tr("Group Cameras by Vendor"), false);
+    makeToggle(QStringLiteral("includeFront"), tr("Show Front Cameras"), true);
+    makeToggle(QStringLiteral("includeVideos"), tr("Show Videos"), true);
+    makeToggle(QStringLiteral("normalizeApple"), tr("Group iPhone Lenses"), true);
+    showInspector_ = makeAction(QStringLiteral("showInspector"), tr("Show Inspector"),
+                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), [this] {
+                                    if (const auto window = documents_.focusedWindow().window()) {
+                                        window->showInspector.set(showInspector_->isChecked());
+                                    }
+                                });
+    showInspector_->setCheckable(true);
+
+    // Help also answers F1, the key this platform's users reach for.
+    help_ = makeAction(QStringLiteral("help"), tr("Kestrana Help"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Question), [] { HelpWindow::showWindow(); });
+    help_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence::HelpContents});
+    settings_ = makeAction(QStringLiteral("settings"), tr("Settings…"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Comma), &LibraryCommands::showSettings);
+    settings_->setMenuRole(QAction::PreferencesRole);
+
+    connect(&SettingsStore::shared(), &SettingsStore::changed, this,
+            &LibraryCommands::refreshSetting);
+    connect(&documents_, &DocumentController::windowAdded, this,
+            [this](DocumentWindow* window) { populate(*window); });
+    connect(&documents_, &DocumentController::activeWindowChanged, this,
+            &LibraryCommands::followActiveWindow);
+    followActiveWindow();
+}
+
+QAction* LibraryCommands::makeAction(const QString& name, const QString& text,
+                                     const QKeySequence& shortcut, std::function<void()> run) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    if (run) {
+        connect(action, &QAction::triggered, this, std::move(run));
+    }
+    return action;
+}
+
+void LibraryCommands::makeToggle(const QString& key, const QString& text, bool defaultValue) {
+    QAction* action = makeAction(key, text, {}, {});
+    action->setCheckable(true);
+    action->setChecked(SettingsStore::shared().boolValue(key, defaultValue));
+    connect(action, &QAction::triggered, this,
+            [key](bool on) { SettingsStore::shared().setValue(key, on); });
+    settingToggles_.push_back({action, key, defaultValue});
+}
+
+void LibraryCommands::makeViewActions() {
+    viewModes_ = new QActionGroup(this);
+    const std::array keys{Qt::Key_1, Qt::Key_2, Qt::Key_3};
+    for (std::size_t index = 0; index < allCases<ViewMode>().size(); ++index) {
+        const auto [mode, stored] = allCases<ViewMode>()[index];
+        QAction* action =
+            makeAction(QStringLiteral("view.%1").arg(QLatin1StringView(stored)), title(mode),
+                       QKeySequence(Qt::CTRL | keys[index]), [this, mode] {
+                           if (const auto window = documents_.focusedWindow().window()) {
+                               window->viewMode.set(mode);
+                           }
+                       });
+        action->setData(storedText(mode));
+        action->setCheckable(true);
+        viewModes_->addAction(action);
+    }
+}
+
+void LibraryCommands::makeChartStyleActions() {
+    chartStyles_ = new QActionGroup(this);
+    for (const auto& [style, stored] : allCases<ChartStyle>()) {
+        QAction* action =
+            makeAction(QStringLiteral("chartStyle.%1").arg(QLatin1StringView(stored)), title(style),
+                       {}, [style] { SettingsStore::shared().setChoice(style); });
+        action->setData(storedText(style));
+        action->setIcon(symbolIcon(symbol(style)));
+        action->setCheckable(true);
+        action->setChecked(SettingsStore::shared().choice<ChartStyle>() == style);
+        chartStyles_->addAction(action);
+    }
+}
+
+void LibraryCommands::populate(DocumentWindow& window) {
+    QMenuBar* bar = window.menuBar();
+    fillFileMenu(bar->addMenu(tr("&File")));
+    fillEditMenu(bar->addMenu(tr("&Edit")), window);
+    fillViewMenu(bar->addMenu(tr("&View")), window);
+    fillHelpMenu(bar->addMenu(tr("&Help")));
+}
+
+void LibraryCommands::fillFileMenu(QMenu* menu) {
+    menu->addAction(newDocument_);
+    menu->addAction(open_);
+    QMenu* recent = menu->addMenu(tr("Open Recent"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
+    fillRecentMenu(recent);
+    menu->addSeparator();
+    menu->addAction(close_);
+    menu->addAction(chooseLibrary_);
+    menu->addAction(rescan_);
+    menu->addSeparator();
+    menu->addActions({save_, saveAs_, revert_});
+    menu->addSeparator();
+    menu->addActions({exportCSV_, exportJSON_});
+    menu->addSeparator();
+    menu->addAction(quit_);
+}
+
+void LibraryCommands::fillRecentMenu(QMenu* menu) {
+    menu->clear();
+    const QStringList paths = RecentDocuments::paths();
+    for (const QString& path : paths) {
+        QAction* item = menu->addAction(QFileInfo(path).fileName());
+        item->setToolTip(path);
+        connect(item, &QAction::triggered, &documents_,
+                [this, path] { documents_.openDocument(path); });
+    }
+    menu->addSeparator();
+    QAction* clear = menu->addAction(tr("Clear Menu"), this, [] { RecentDocuments::clear(); });
+    clear->setEnabled(!paths.isEmpty());
+}
+
+void LibraryCommands::fillEditMenu(QMenu* menu, DocumentWindow& window) {
+    QAction* undo = window.undoStack()->createUndoAction(menu);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = window.undoStack()->createRedoAction(menu);
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    menu->addActions({undo, redo});
+    menu->addSeparator();
+    menu->addAction(settings_);
+}
+
+void LibraryCommands::fillViewMenu(QMenu* menu, DocumentWindow& window) {
+    menu->addActions(viewModes_->actions());
+    menu->addSeparator();
+    menu->addMenu(tr("Chart Style"))->addActions(chartStyles_->actions());
+    menu->addSeparator();
+    QAction* toolBar = window.toolBar()->toggleViewAction();
+    toolBar->setText(tr("Show Toolbar"));
+    menu->addAction(toolBar);
+    menu->addSeparator();
+    menu->addAction(settingToggles_.front().action);
+    menu->addSeparator();
+    for (std::size_t index = 1; index < settingToggles_.size(); ++index) {
+        menu->addAction(settingToggles_[index].action);
+    }
+    menu->addSeparator();
+    menu->addAction(showInspector_);
+}
+
+void LibraryCommands::fillHelpMenu(QMenu* menu) {
+    menu->addAction(help_);
+    brisolde::UpdateCommands::install(menu, nullptr, showUpdateResult_);
+}
+
+void LibraryCommands::withWindow(bool (DocumentWindow::*operation)()) {
+    if (DocumentWindow* window = documents_.activeWindow()) {
+        (window->*operation)();
+    }
+}
+
+void LibraryCommands::withModel(void (LibraryModel::*operation)()) {
+    if (const auto window = documents_.focusedWindow().window()) {
+        (window->model.get()->*operation)();
+    }
+}
+
+void LibraryCommands::exportView(bool asJSON) {
+    const auto context = documents_.focusedWindow().exportContext();
+    if (!context) {
+        return;
+    }
+    if (const auto window = documents_.focusedWindow().window()) {
+        window->model->exportPayload(context->make(), asJSON);
+    }
+}
+
+void LibraryCommands::showSettings() {
+    SettingsWindowController::shared().show();
+}
+
+void LibraryCommands::followActiveWindow() {
+    for (const QMetaObject::Connection& connection : activeConnections_) {
+        disconnect(connection);
+    }
+    activeConnections_.clear();
+    if (DocumentWindow* window = documents_.activeWindow()) {
+        WindowState* state = window->state();
+        LibraryModel* model = state->library().get();
+        activeConnections_ = {
+            connect(state, &WindowState::viewModeChanged, this,
+                    [this] {
+                        refreshWindowItems();
+                        refreshExportItems();
+                    }),
+            connect(state, &WindowState::showInspectorChanged, this,
+                    &LibraryCommands::refreshWindowItems),
+            connect(model, &LibraryModel::rootURLChanged, this,
+                    &LibraryCommands::refreshWindowItems),
+            connect(model, &LibraryModel::progressChanged, this,
+                    &LibraryCommands::refreshWindowItems),
+            connect(model, &LibraryModel::fileChanged, this, &LibraryCommands::refreshExportItems),
+            connect(window, &DocumentWindow::editedChanged, this,
+                    &LibraryCommands::refreshWindowItems),
+            connect(window, &DocumentWindow::pathChanged, this,
+                    &LibraryCommands::refreshWindowItems),
+        };
+    }
+    refreshWindowItems();
+    refreshExportItems();
+}
+
+void LibraryCommands::refreshWindowItems() {
+    const std::optional<WindowContext> window = documents_.focusedWindow().window();
+    const DocumentWindow* document = documents_.activeWindow();
+    for (QAction* action : {close_, save_, saveAs_, chooseLibrary_}) {
+        action->setEnabled(window.has_value());
+    }
+    revert_->setEnabled(document && document->canRevert());
+    rescan_->setEnabled(window && !window->model->rootURL().isEmpty() &&
+                        !window->model->progress());
+    const ViewMode mode = window ? window->viewMode.get() : StoredChoice<ViewMode>::defaultCase;
+    viewModes_->setEnabled(window.has_value());
+    for (QAction* action : viewModes_->actions()) {
+        action->setChecked(action->data().toString() == storedText(mode));
+    }
+    showInspector_->setEnabled(window.has_value());
+    showInspector_->setChecked(window && window->showInspector.get());
+}
+
+void LibraryCommands::refreshExportItems() {
+    const std::optional<ExportContext> context = documents_.focusedWindow().exportContext();
+    const std::optional<WindowContext> window = documents_.focusedWindow().window();
+    const QString viewTitle = context ? context->title : QString();
+    exportCSV_->setText(tr("Export %1 as CSV…").arg(viewTitle));
+    exportJSON_->setText(tr("Export %1 as JSON…").arg(viewTitle));
+    // The JSON item follows the CSV item: an export of no records has nothing to say.
+    const bool exportable = context && window && !window->model->file().records.empty();
+    exportCSV_->setEnabled(exportable);
+    exportJSON_->setEnabled(exportable);
+}
+
+void LibraryCommands::refreshSetting(const QString& key) {
+    for (const SettingToggle& toggle : settingToggles_) {
+        if (toggle.key == key) {
+            toggle.action->setChecked(SettingsStore::shared().boolValue(key, toggle.defaultValue));
+        }
+    }
+    if (key == chartStyleKey) {
+        const QString current = storedText(SettingsStore::shared().choice<ChartStyle>());
+        for (QAction* action : chartStyles_->actions()) {
+            action->setChecked(action->data().toString() == current);
+        }
+    }
+}
+
+} // namespace kestrana

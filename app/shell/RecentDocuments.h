@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The documents opened or saved lately, newest first, for File > Open Recent. Kept in the
+// application's settings under "recentDocuments".
+namespace kestrana::RecentDocuments {
+
+inline constexpr int maximumCount = 10;
+
+// The remembered documents that still exist.
+QStringList paths();
+void add(const QString& path);
+void clear();
+
+} // namespace kestrana::RecentDocuments

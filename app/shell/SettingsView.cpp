@@ -1,0 +1,44 @@
+#include "SettingsView.h"
+
+#include "ChartsSettingsTab.h"
+#include "GeneralSettingsTab.h"
+#include "SettingsSelection.h"
+
+#include <QScrollArea>
+#include <QStackedLayout>
+
+namespace kestrana {
+
+namespace {
+
+// Each tab scrolls on its own, so the short one is not stretched to the tall one's height.
+QScrollArea* scrolling(QWidget* tab) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(tab);
+    return area;
+}
+
+} // namespace
+
+SettingsView::SettingsView(SettingsSelection* selection, QWidget* parent)
+    : QWidget(parent), selection_(selection), general_(new GeneralSettingsTab),
+      charts_(new ChartsSettingsTab), pages_(new QStackedLayout(this)) {
+    setFixedWidth(fixedWidth);
+    pages_->addWidget(scrolling(general_));
+    pages_->addWidget(scrolling(charts_));
+    connect(selection_, &SettingsSelection::tabChanged, this, &SettingsView::showSelectedTab);
+    showSelectedTab();
+}
+
+QWidget* SettingsView::currentTab() const {
+    return static_cast<QScrollArea*>(pages_->currentWidget())->widget();
+}
+
+void SettingsView::showSelectedTab() {
+    pages_->setCurrentIndex(selection_->tab() == SettingsTab::general ? 0 : 1);
+}
+
+} // namespace kestrana

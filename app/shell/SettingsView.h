@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace kestrana {
+
+class ChartsSettingsTab;
+class GeneralSettingsTab;
+class SettingsSelection;
+
+// The content of the settings window: the tab that the selection names, 440 points wide.
+class SettingsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int fixedWidth = 440;
+
+    explicit SettingsView(SettingsSelection* selection, QWidget* parent = nullptr);
+
+    GeneralSettingsTab* general() const { return general_; }
+    ChartsSettingsTab* charts() const { return charts_; }
+    // The tab on screen.
+    QWidget* currentTab() const;
+
+private:
+    void showSelectedTab();
+
+    SettingsSelection* selection_;
+    GeneralSettingsTab* general_;
+    ChartsSettingsTab* charts_;
+    QStackedLayout* pages_;
+};
+
+} // namespace kestrana

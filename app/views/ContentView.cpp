@@ -1,0 +1,317 @@
+#include "ContentView.h"
+
+#include "Divider.h"
+#include "FamiliesView.h"
+#include "InspectorView.h"
+#include "LensTableView.h"
+#include "LibraryModel.h"
+#include "LocaleFormat.h"
+#include "NoticeBanner.h"
+#include "PlaceholderView.h"
+#include "RedrawTrigger.h"
+#include "SidebarView.h"
+#include "StatusBarView.h"
+#include "SymbolIcon.h"
+#include "UpdateNotice.h"
+#include "WindowState.h"
+#include "YearsView.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+namespace kestrana {
+
+namespace {
+
+// The counts of a text's plural forms only need to be told apart, never shown.
+int pluralCount(std::int64_t count) {
+    return int(std::min<std::int64_t>(count, INT_MAX));
+}
+
+std::int64_t lensCount(const tarnvik::Aggregation& aggregation) {
+    std::int64_t lenses = 0;
+    for (const tarnvik::CameraSummary& camera : aggregation.cameras) {
+        lenses += std::int64_t(camera.lenses.size());
+    }
+    return lenses;
+}
+
+// The menu shortcut that a help text names, as this platform writes it.
+QString shortcutText(QKeyCombination keys) {
+    return QKeySequence(keys).toString(QKeySequence::NativeText);
+}
+
+// Columns apart by a hairline in the separator colour.
+class HairlineHandle final : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), Divider::color(palette()));
+    }
+};
+
+class ColumnSplitter final : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new HairlineHandle(orientation(), this); }
+};
+
+QWidget* spacer(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return widget;
+}
+
+} // namespace
+
+ContentView::ContentView(std::shared_ptr<LibraryModel> library, QWidget* parent)
+    : QWidget(parent), library_(std::move(library)), state_(new WindowState(library_, this)),
+      clock_([] { return std::chrono::system_clock::now(); }), sidebar_(new SidebarView(this)),
+      inspector_(new InspectorView(this)),
+      rescan_(new QAction(symbolIcon(QStringLiteral("arrow.clockwise")), tr("Rescan"), this)),
+      showInspector_(
+          new QAction(symbolIcon(QStringLiteral("sidebar.trailing")), tr("Inspector"), this)) {
+    auto* splitter = new ColumnSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->setHandleWidth(1);
+    splitter->addWidget(sidebar_);
+    splitter->addWidget(makeDetail());
+    splitter->addWidget(inspector_);
+    splitter->setStretchFactor(1, 1);
+    inspector_->setVisible(false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    rescan_->setToolTip(tr("Scan the library again (%1)").arg(shortcutText(Qt::CTRL | Qt::Key_R)));
+    connect(rescan_, &QAction::triggered, library_.get(), &LibraryModel::rescan);
+    showInspector_->setCheckable(true);
+    showInspector_->setToolTip(
+        tr("Show or hide the inspector (%1)").arg(shortcutText(Qt::CTRL | Qt::ALT | Qt::Key_I)));
+    connect(showInspector_, &QAction::triggered, state_, &WindowState::setShowInspector);
+
+    connect(sidebar_, &SidebarView::selectionChanged, state_, &WindowState::setSelectedCamera);
+    connect(state_, &WindowState::selectedCameraChanged, sidebar_,
+            [this] { sidebar_->setSelection(state_->selectedCamera()); });
+    sidebar_->setSelection(state_->selectedCamera());
+
+    trigger_ = new RedrawTrigger(
+        state_, [this] { redraw(); }, this);
+    // Besides what every view reads: what the placeholders, banner and status text read, and
+    // the dropped cache of a new scan file, which the file's own signal precedes.
+    for (auto signal : {&LibraryModel::rootURLChanged, &LibraryModel::progressChanged,
+                        &LibraryModel::phaseChanged, &LibraryModel::errorMessageChanged,
+                        &LibraryModel::sourceNoticeChanged, &LibraryModel::cachedOptionsChanged}) {
+        connect(library_.get(), signal, trigger_, &RedrawTrigger::request);
+    }
+    trigger_->request();
+}
+
+QWidget* ContentView::makeDetail() {
+    auto* detail = new QWidget(this);
+    banner_ = new NoticeBanner(detail);
+    main_ = new QStackedWidget(detail);
+    noLibrary_ =
+        new PlaceholderView(QStringLiteral("photo.on.rectangle.angled"), tr("No Library"), main_);
+    noLibrary_->setDescription(tr("Choose your Photos library or a folder of photos to count "
+                                  "the pictures taken with each camera and lens."));
+    connect(noLibrary_->setDefaultAction(tr("Choose Library…")), &QPushButton::clicked,
+            library_.get(), &LibraryModel::chooseLibrary);
+    scanning_ =
+        new PlaceholderView(QStringLiteral("camera.metering.matrix"), tr("Scanning…"), main_);
+    unreadable_ = new PlaceholderView(QStringLiteral("exclamationmark.triangle"),
+                                      tr("Cannot Read the Library"), main_);
+    for (PlaceholderView* placeholder : {noLibrary_, scanning_, unreadable_}) {
+        main_->addWidget(placeholder);
+    }
+    statusBar_ = new StatusBarView(detail);
+
+    auto* layout = new QVBoxLayout(detail);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(banner_);
+    layout->addWidget(main_, 1);
+    layout->addWidget(new brisolde::UpdateNotice(nullptr, detail));
+    layout->addWidget(new Divider(detail));
+    layout->addWidget(statusBar_);
+    return detail;
+}
+
+void ContentView::populateToolBar(QToolBar* toolBar) {
+    toolBar->addWidget(spacer(toolBar));
+    toolBar->addWidget(makeViewPicker(toolBar));
+    toolBar->addWidget(spacer(toolBar));
+    toolBar->addAction(rescan_);
+    toolBar->addAction(showInspector_);
+}
+
+// Three segments, one per view mode, bound to the window's view mode.
+QWidget* ContentView::makeViewPicker(QWidget* parent) {
+    auto* picker = new QWidget(parent);
+    //: Toolbar picker of the main view
+    picker->setAccessibleName(tr("View"));
+    picker->setToolTip(tr("Lenses (%1), families (%2) or years (%3)")
+                           .arg(shortcutText(Qt::CTRL | Qt::Key_1),
+                                shortcutText(Qt::CTRL | Qt::Key_2),
+                                shortcutText(Qt::CTRL | Qt::Key_3)));
+    auto* layout = new QHBoxLayout(picker);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* segments = new QButtonGroup(picker);
+    for (const auto& [mode, stored] : allCases<ViewMode>()) {
+        auto* segment = new QToolButton(picker);
+        segment->setText(title(mode));
+        segment->setCheckable(true);
+        segment->setChecked(mode == state_->viewMode());
+        segments->addButton(segment, int(mode));
+        layout->addWidget(segment);
+    }
+    connect(segments, &QButtonGroup::idClicked, state_,
+            [this](int mode) { state_->setViewMode(ViewMode(mode)); });
+    connect(state_, &WindowState::viewModeChanged, segments,
+            [this, segments] { segments->button(int(state_->viewMode()))->setChecked(true); });
+    return picker;
+}
+
+void ContentView::setUndoStack(QUndoStack* stack) {
+    library_->setUndoStack(stack);
+}
+
+QString ContentView::windowSubtitle() const {
+    return library_->libraryName();
+}
+
+ContentView::MainArea ContentView::mainArea() const {
+    const bool noRecords = library_->file().records.empty();
+    if (noRecords && library_->rootURL().isEmpty()) {
+        return MainArea::noLibrary;
+    }
+    if (noRecords && library_->progress()) {
+        return MainArea::scanning;
+    }
+    if (noRecords && library_->errorMessage()) {
+        return MainArea::unreadable;
+    }
+    return MainArea::view;
+}
+
+QString ContentView::statusText() const {
+    if (const std::optional<ScanProgress> progress = library_->progress()) {
+        if (progress->total < 1) {
+            return library_->phase();
+        }
+        return tr("Scanning… %1 of %2 files")
+            .arg(LocaleFormat::grouped(progress->done), LocaleFormat::grouped(progress->total));
+    }
+    const tarnvik::Aggregation& aggregation = state_->aggregation();
+    const std::optional<ScanFile::Scan>& scan = library_->file().scan;
+    if (!scan) {
+        return library_->rootURL().isEmpty() ? tr("No library chosen") : tr("Not scanned yet");
+    }
+    const std::int64_t pictures = aggregation.total();
+    QStringList parts{
+        tr("%1 pictures", nullptr, pluralCount(pictures)).arg(LocaleFormat::grouped(pictures)),
+        tr("%n cameras", nullptr, pluralCount(std::int64_t(aggregation.cameras.size()))),
+        tr("%n lenses", nullptr, pluralCount(lensCount(aggregation)))};
+    if (const std::int64_t clips = aggregation.livePhotoClips; clips >= 1) {
+        parts.append(tr("%1 Live Photo clips skipped", nullptr, pluralCount(clips))
+                         .arg(LocaleFormat::grouped(clips)));
+    }
+    const bool fromDatabase = scan->source == QLatin1StringView("photosDatabase");
+    //: Status bar: source of the scan and when
+    parts.append(tr("from %1 %2")
+                     .arg(LibraryModel::sourceLabel(fromDatabase),
+                          LocaleFormat::relativeDate(scan->date, clock_())));
+    return parts.join(QStringLiteral("  ·  "));
+}
+
+std::optional<QString> ContentView::notice() const {
+    if (std::optional<QString> notice = library_->sourceNotice()) {
+        return notice;
+    }
+    return library_->savedScanNotice();
+}
+
+bool ContentView::canRescan() const {
+    return !library_->rootURL().isEmpty() && !library_->progress();
+}
+
+void ContentView::setClock(Export::Clock clock) {
+    clock_ = std::move(clock);
+    state_->setClock(clock_);
+    trigger_->request();
+}
+
+QWidget* ContentView::mainWidget() const {
+    return main_->currentWidget();
+}
+
+QWidget* ContentView::view(ViewMode mode) {
+    QWidget*& view = views_[std::size_t(mode)];
+    if (!view) {
+        switch (mode) {
+        case ViewMode::lenses:
+            view = new LensTableView(state_, main_);
+            break;
+        case ViewMode::families:
+            view = new FamiliesView(state_, main_);
+            break;
+        case ViewMode::years:
+            view = new YearsView(state_, main_);
+            break;
+        }
+        main_->addWidget(view);
+    }
+    return view;
+}
+
+void ContentView::showMainArea() {
+    switch (mainArea()) {
+    case MainArea::noLibrary:
+        main_->setCurrentWidget(noLibrary_);
+        return;
+    case MainArea::scanning:
+        main_->setCurrentWidget(scanning_);
+        return;
+    case MainArea::unreadable:
+        unreadable_->setDescription(library_->errorMessage().value_or(QString()));
+        main_->setCurrentWidget(unreadable_);
+        return;
+    case MainArea::view:
+        main_->setCurrentWidget(view(state_->viewMode()));
+        return;
+    }
+}
+
+void ContentView::redraw() {
+    sidebar_->setAggregation(state_->aggregation());
+    const QString status = statusText();
+    statusBar_->setText(status);
+    scanning_->setDescription(status);
+    banner_->setNotice(notice());
+    showMainArea();
+    inspector_->setContent(state_->inspectorContent());
+    inspector_->setVisible(state_->showInspector());
+    showInspector_->setChecked(state_->showInspector());
+    rescan_->setEnabled(canRescan());
+    if (const QString subtitle = windowSubtitle(); subtitle != subtitle_) {
+        subtitle_ = subtitle;
+        emit windowSubtitleChanged();
+    }
+}
+
+} // namespace kestrana

@@ -1,0 +1,318 @@
+#include "views/ContentView.h"
+
+#include "../counting/RecordBuilder.h"
+#include "FamiliesView.h"
+#include "LensTableView.h"
+#include "LibraryTestSupport.h"
+#include "ViewTestSupport.h"
+#include "YearsView.h"
+#include "model/LibraryModel.h"
+#include "model/WindowState.h"
+#include "views/InspectorView.h"
+#include "views/NoticeBanner.h"
+#include "views/PlaceholderView.h"
+#include "views/SidebarView.h"
+#include "views/StatusBarView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace kestrana;
+using namespace std::chrono;
+
+namespace {
+
+const system_clock::time_point now = sys_days{2024y / June / 15} + 12h;
+
+// 1,234 pictures of two cameras with five lenses between them.
+std::vector<tarnvik::MediaRecord> twoCameras() {
+    std::vector<tarnvik::MediaRecord> records;
+    for (const auto& [count, make, model, lens] :
+         {std::tuple{600, "Canon", "Canon EOS R5", "RF24-105mm F4 L IS USM"},
+          {300, "Canon", "Canon EOS R5", "RF50mm F1.8 STM"},
+          {100, "Canon", "Canon EOS R5", "RF100-500mm F4.5-7.1 L IS USM"},
+          {200, "NIKON CORPORATION", "NIKON D850", "24-70mm f/2.8"},
+          {34, "NIKON CORPORATION", "NIKON D850", "70-200mm f/2.8"}}) {
+        const auto lensRecords = testing::copies(Rec("image/jpeg", make, model).lens(lens), count);
+        records.insert(records.end(), lensRecords.begin(), lensRecords.end());
+    }
+    return records;
+}
+
+// A saved scan, without a library unless the test adds one.
+ScanFile savedScan(std::vector<tarnvik::MediaRecord> records, const QString& source,
+                   system_clock::duration age) {
+    ScanFile file;
+    file.scan = ScanFile::Scan{now - age, 12.5, source};
+    file.records = std::move(records);
+    return file;
+}
+
+template <typename View> bool shows(const ContentView& view) {
+    return dynamic_cast<View*>(view.mainWidget()) != nullptr;
+}
+
+QString placeholderTitle(const ContentView& view) {
+    const auto* placeholder = qobject_cast<PlaceholderView*>(view.mainWidget());
+    return placeholder ? placeholder->title() : QString();
+}
+
+QToolButton* toolButton(const QToolBar& toolBar, const QString& text) {
+    for (QToolButton* button : toolBar.findChildren<QToolButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    qFatal("no tool button %s", qPrintable(text));
+}
+
+} // namespace
+
+class ContentViewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir settingsDir;
+    testing::ModelFixture fixture;
+
+    std::unique_ptr<ContentView> makeView(ScanFile file = {}) {
+        auto view = std::make_unique<ContentView>(fixture.makeModel(std::move(file)));
+        view->setClock([] { return now; });
+        return view;
+    }
+
+private slots:
+    void initTestCase() { testing::prepareViewTests(settingsDir.path()); }
+
+    void init() { QSettings().clear(); }
+
+    void newDocumentOffersToChooseALibrary() {
+        const auto view = makeView();
+        QCOMPARE(view->mainArea(), ContentView::MainArea::noLibrary);
+        QCOMPARE(placeholderTitle(*view), "No Library");
+        QCOMPARE(view->statusBar()->text(), "No library chosen");
+        QVERIFY(!view->rescanAction()->isEnabled());
+        QCOMPARE(view->windowSubtitle(), QString());
+        QVERIFY(view->banner()->isHidden());
+
+        // Return presses the placeholder's button, which runs the open panel.
+        const auto* placeholder = qobject_cast<PlaceholderView*>(view->mainWidget());
+        QCOMPARE(placeholder->actionButton()->text(), "Choose Library…");
+        QVERIFY(placeholder->actionButton()->isDefault());
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QCOMPARE(fixture.panels->openRequests.size(), std::size_t(1));
+        fixture.panels->openRequests.clear();
+
+        // Once records are shown, Return is no longer the placeholder's.
+        const auto withRecords = makeView(savedScan(twoCameras(), "files", 1h));
+        withRecords->show();
+        QApplication::setActiveWindow(withRecords.get());
+        QVERIFY(QTest::qWaitForWindowActive(withRecords.get()));
+        QTest::keyClick(withRecords.get(), Qt::Key_Return);
+        QVERIFY(fixture.panels->openRequests.empty());
+    }
+
+    // A saved scan whose library is gone stays readable, with a notice and no Rescan.
+    void savedScanWithoutItsLibrary() {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bookmark resolution failed"));
+        ScanFile file = savedScan(twoCameras(), "files", 48h);
+        file.library = ScanFile::Library{"Photos Library", "/nonexistent/Photos Library",
+                                         QByteArray("not a bookmark")};
+        const auto view = makeView(file);
+        QVERIFY(shows<LensTableView>(*view));
+        QVERIFY(!view->banner()->isHidden());
+        QCOMPARE(view->banner()->text(), *view->state()->library()->savedScanNotice());
+        QVERIFY(view->banner()->text().contains("Photos Library"));
+        QVERIFY(!view->rescanAction()->isEnabled());
+        QVERIFY(view->statusText().endsWith("  ·  from files 2 days ago"));
+        QCOMPARE(view->windowSubtitle(), "Photos Library");
+    }
+
+    void statusTextOfAScan_data() {
+        QTest::addColumn<std::vector<tarnvik::MediaRecord>>("records");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("files") << twoCameras() << "files"
+                               << "1,234 pictures  ·  2 cameras  ·  5 lenses  ·  from files 3 "
+                                  "hours ago";
+        // Any source but the database counts as files.
+        QTest::newRow("unknown source") << twoCameras() << "elsewhere"
+                                        << "1,234 pictures  ·  2 cameras  ·  5 lenses  ·  from "
+                                           "files 3 hours ago";
+        std::vector<tarnvik::MediaRecord> live;
+        for (const std::string id : {"A", "B", "C"}) {
+            live.push_back(Rec("image/heic", "Apple", "iPhone 12").lens("Back").f35(26).id(id));
+            live.push_back(Rec("video/quicktime", "Apple", "iPhone 12").lens("Back").id(id));
+        }
+        QTest::newRow("live photo clips")
+            << live << "photosDatabase"
+            << "3 pictures  ·  1 cameras  ·  1 lenses  ·  3 Live Photo clips skipped  ·  from "
+               "Photos database 3 hours ago";
+        QTest::newRow("nothing counted")
+            << std::vector<tarnvik::MediaRecord>{} << "files"
+            << "0 pictures  ·  0 cameras  ·  0 lenses  ·  from files 3 hours ago";
+    }
+
+    void statusTextOfAScan() {
+        QFETCH(std::vector<tarnvik::MediaRecord>, records);
+        QFETCH(QString, source);
+        QFETCH(QString, status);
+        const auto view = makeView(savedScan(records, source, 3h));
+        QCOMPARE(view->statusBar()->text(), status);
+    }
+
+    // The first scan shows its phase, then its count of files; the views come back after it.
+    void firstScanOfALibrary() {
+        const QString folder = testing::makeFolder(fixture.path("first"), {"a.jpg", "b.jpg"});
+        const auto view = makeView(testing::fileWithLibrary(folder));
+        QCOMPARE(view->statusText(), "Not scanned yet");
+        QVERIFY(view->rescanAction()->isEnabled());
+        QVERIFY(shows<LensTableView>(*view));
+
+        LibraryModel& model = *view->state()->library();
+        QStringList texts;
+        connect(&model, &LibraryModel::progressChanged, this,
+                [&] { texts.append(view->statusBar()->text()); });
+        model.rescan();
+        QCOMPARE(view->mainArea(), ContentView::MainArea::scanning);
+        QCOMPARE(placeholderTitle(*view), "Scanning…");
+        QCOMPARE(qobject_cast<PlaceholderView*>(view->mainWidget())->description(),
+                 "Listing files…");
+        QVERIFY(!view->rescanAction()->isEnabled());
+        QVERIFY(testing::waitForScan(model));
+        QVERIFY2(texts.contains("Scanning… 0 of 2 files"), qPrintable(texts.join('\n')));
+        QVERIFY(view->rescanAction()->isEnabled());
+        QVERIFY(shows<LensTableView>(*view));
+        QVERIFY(view->statusText().startsWith("0 pictures"));
+    }
+
+    void rescanKeepsTheRecordsInView() {
+        ScanFile file = testing::fileWithLibrary(testing::makeFolder(fixture.path("again")));
+        file.scan = ScanFile::Scan{now - 1h, 1, "files"};
+        file.records = twoCameras();
+        const auto view = makeView(file);
+        LibraryModel& model = *view->state()->library();
+        model.rescan();
+        QVERIFY(shows<LensTableView>(*view));
+        QCOMPARE(view->statusBar()->text(), "Listing files…");
+        QVERIFY(!view->rescanAction()->isEnabled());
+        QVERIFY(testing::waitForScan(model));
+        QVERIFY(view->rescanAction()->isEnabled());
+    }
+
+    // An error shows only while there is nothing else to show.
+    void unreadableLibrary() {
+        const QString folder = testing::makeFolder(fixture.path("unreadable"));
+        const auto view = makeView(testing::fileWithLibrary(folder));
+        view->state()->library()->exportPayload({"Lenses", "", {}}, true);
+        QCOMPARE(view->mainArea(), ContentView::MainArea::unreadable);
+        QCOMPARE(placeholderTitle(*view), "Cannot Read the Library");
+        QCOMPARE(qobject_cast<PlaceholderView*>(view->mainWidget())->description(),
+                 *view->state()->library()->errorMessage());
+
+        const auto withRecords = makeView(savedScan(twoCameras(), "files", 1h));
+        withRecords->state()->library()->exportPayload({"Lenses", "", {}}, true);
+        QVERIFY(withRecords->state()->library()->errorMessage());
+        QVERIFY(shows<LensTableView>(*withRecords));
+    }
+
+    // The picker, the window context and a restored window all switch the same view.
+    void viewModeFromEverywhere() {
+        const auto view = makeView(savedScan(twoCameras(), "files", 1h));
+        QToolBar toolBar;
+        view->populateToolBar(&toolBar);
+        toolButton(toolBar, "Years")->click();
+        QCOMPARE(view->state()->viewMode(), ViewMode::years);
+        QVERIFY(shows<YearsView>(*view));
+
+        view->state()->windowContext().viewMode.set(ViewMode::families);
+        QVERIFY(shows<FamiliesView>(*view));
+        QVERIFY(toolButton(toolBar, "Families")->isChecked());
+        QVERIFY(!toolButton(toolBar, "Years")->isChecked());
+
+        QSettings settings;
+        settings.setValue("viewMode", "lenses");
+        view->state()->restoreState(settings);
+        QVERIFY(shows<LensTableView>(*view));
+        QVERIFY(toolButton(toolBar, "Lenses")->isChecked());
+    }
+
+    void toolbarActions() {
+        const auto view = makeView(savedScan(twoCameras(), "files", 1h));
+        QToolBar toolBar;
+        view->populateToolBar(&toolBar);
+        QCOMPARE(view->rescanAction()->toolTip(), "Scan the library again (Ctrl+R)");
+        QVERIFY(toolBar.actions().contains(view->rescanAction()));
+        QVERIFY(view->inspector()->isHidden());
+        toolButton(toolBar, "Inspector")->click();
+        QVERIFY(view->state()->showInspector());
+        QVERIFY(!view->inspector()->isHidden());
+        view->state()->setShowInspector(false);
+        QVERIFY(view->inspector()->isHidden());
+        QVERIFY(!view->inspectorAction()->isChecked());
+    }
+
+    // The sidebar and the window share one selection; a new one drops the selected lens only.
+    void sidebarSelection() {
+        const auto view = makeView(savedScan(twoCameras(), "files", 1h));
+        WindowState& state = *view->state();
+        state.setSelectedLens(state.lensRows().front().id());
+        state.setSelectedFamily(tarnvik::Family::normal);
+        QTreeWidget* list = view->sidebar()->list();
+        const QList<QTreeWidgetItem*> found = list->findItems("Nikon D850", Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        list->setCurrentItem(found.front());
+        QCOMPARE(state.selectedCamera(), "Nikon D850");
+        QCOMPARE(state.selectedLens(), std::nullopt);
+        QCOMPARE(state.selectedFamily(), tarnvik::Family::normal);
+
+        state.setSelectedCamera("__all_cameras__");
+        QCOMPARE(view->sidebar()->selection(), "__all_cameras__");
+        QCOMPARE(list->currentItem()->text(0), "All Cameras");
+    }
+
+    void inspectorFollowsTheSelection() {
+        const auto view = makeView(savedScan(twoCameras(), "files", 1h));
+        QVERIFY(view->inspector()->showsPlaceholder());
+        view->state()->setSelectedLens(view->state()->lensRows().front().id());
+        QCOMPARE(view->inspector()->content(), view->state()->inspectorContent());
+        QVERIFY(!view->inspector()->showsPlaceholder());
+    }
+
+    // One line, cut at the end, at the strip's fixed height whatever the text.
+    void statusBarStrip() {
+        StatusBarView strip;
+        strip.resize(200, 100);
+        QCOMPARE(strip.height(), StatusBarView::stripHeight);
+        strip.setText(QString("1,234 pictures  ·  ").repeated(10));
+        QVERIFY(strip.shownText().endsWith(QChar(0x2026)));
+        QVERIFY(strip.fontMetrics().horizontalAdvance(strip.shownText()) <= 200);
+        QVERIFY(strip.minimumSizeHint().width() < 200);
+    }
+
+    void subtitleFollowsTheLibrary() {
+        const QString folder = testing::makeFolder(fixture.path("Holidays"));
+        const auto view = makeView();
+        QSignalSpy changed(view.get(), &ContentView::windowSubtitleChanged);
+        fixture.panels->openAnswer = folder;
+        view->state()->library()->chooseLibrary();
+        QVERIFY(testing::waitForScan(*view->state()->library()));
+        QCOMPARE(view->windowSubtitle(), "Holidays");
+        QCOMPARE(changed.size(), 1);
+        fixture.panels->openAnswer.reset();
+    }
+};
+
+QTEST_MAIN(ContentViewTest)
+#include "ContentViewTest.moc"

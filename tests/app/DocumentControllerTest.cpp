@@ -1,0 +1,305 @@
+#include "shell/DocumentController.h"
+
+#include "LibraryTestSupport.h"
+#include "ShellTestSupport.h"
+#include "document/ScanDocument.h"
+#include "document/ScanPackage.h"
+#include "model/LibraryModel.h"
+#include "model/WindowState.h"
+#include "shell/DocumentWindow.h"
+#include "shell/NativePath.h"
+#include "shell/RecentDocuments.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kestrana;
+using namespace kestrana::testing;
+
+Q_DECLARE_METATYPE(kestrana::UnsavedChoice)
+
+namespace {
+
+// What a finished scan does to a document: an undoable swap of its scan file.
+void scan(DocumentWindow& window, int pictures) {
+    window.state()->library()->replaceFile(scanOf(pictures), QStringLiteral("Rescan"));
+}
+
+std::size_t recordCount(const DocumentWindow& window) {
+    return window.state()->library()->file().records.size();
+}
+
+std::size_t savedRecordCount(const QString& package) {
+    return ScanPackage::read(nativePath(package)).records.size();
+}
+
+} // namespace
+
+class DocumentControllerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareShellTests(settingsFolder_.path()); }
+
+    void init() { fixture_ = std::make_unique<ShellFixture>(); }
+
+    void cleanup() { flushDeletions(); }
+
+    void newDocumentsAreUntitledWindows() {
+        DocumentController controller(fixture_->panels);
+        DocumentWindow* first = controller.newDocument();
+        DocumentWindow* second = controller.newDocument();
+        QCOMPARE(first->displayName(), QStringLiteral("Untitled"));
+        QCOMPARE(second->displayName(), QStringLiteral("Untitled 2"));
+        QCOMPARE(first->size(), DocumentWindow::defaultSize);
+        QVERIFY(first->isVisible());
+        QVERIFY(!first->isEdited());
+        QCOMPARE(recordCount(*first), 0u);
+        QCOMPARE(controller.activeWindow(), second);
+        // A closed name is free again.
+        first->close();
+        QCOMPARE(controller.newDocument()->displayName(), QStringLiteral("Untitled"));
+    }
+
+    void editedStateFollowsTheUndoStack() {
+        DocumentController controller(fixture_->panels);
+        DocumentWindow* window = controller.newDocument();
+        scan(*window, 2);
+        QVERIFY(window->isEdited());
+        QVERIFY(window->isWindowModified());
+        window->undoStack()->undo();
+        QVERIFY(!window->isEdited());
+        QCOMPARE(recordCount(*window), 0u);
+        window->undoStack()->redo();
+        QVERIFY(window->isEdited());
+
+        fixture_->panels->saveAnswer = fixture_->path(QStringLiteral("Trip"));
+        QVERIFY(window->save());
+        QVERIFY(!window->isEdited());
+        window->undoStack()->undo();
+        QVERIFY(window->isEdited());
+    }
+
+    void savesAPackageAndOpensItAgain() {
+        DocumentController controller(fixture_->panels);
+        DocumentWindow* window = controller.newDocument();
+        scan(*window, 3);
+        fixture_->panels->saveAnswer = fixture_->path(QStringLiteral("Trip"));
+        QVERIFY(window->save()); // untitled: asks where
+        const QString package = fixture_->path(QStringLiteral("Trip.kestrana"));
+        QCOMPARE(fixture_->panels->proposedNames, QStringList{QStringLiteral("Untitled.kestrana")});
+        QCOMPARE(window->path(), package);
+        QCOMPARE(window->displayName(), QStringLiteral("Trip"));
+        QVERIFY(window->windowTitle().startsWith(QStringLiteral("Trip")));
+        QCOMPARE(QDir(package).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("document.json")});
+        QCOMPARE(savedRecordCount(package), 3u);
+        QCOMPARE(RecentDocuments::paths(), QStringList{package});
+
+        // Saved again in place, without asking.
+        scan(*window, 5);
+        QVERIFY(window->save());
+        QCOMPARE(fixture_->panels->proposedNames.size(), 1);
+        QCOMPARE(savedRecordCount(package), 5u);
+
+        window->close();
+        flushDeletions();
+        DocumentWindow* reopened = controller.openDocument(package);
+        QVERIFY(reopened);
+        QCOMPARE(recordCount(*reopened), 5u);
+        QVERIFY(!reopened->isEdited());
+        // Opening it again brings the same window forward.
+        QCOMPARE(controller.openDocument(package), reopened);
+        QCOMPARE(controller.windows().size(), 1u);
+    }
+
+    void aPlainJSONFileOpensAndSavesAsAPackage() {
+        const QString json = fixture_->path(QStringLiteral("Export.json"));
+        QFile file(json);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(scanOf(2).encoded()));
+        file.close();
+
+        DocumentController controller(fixture_->panels);
+        fixture_->panels->openAnswer = json;
+        controller.openWithPanel();
+        DocumentWindow* window = controller.activeWindow();
+        QVERIFY(window);
+        QCOMPARE(recordCount(*window), 2u);
+        QCOMPARE(window->displayName(), QStringLiteral("Export"));
+
+        fixture_->panels->saveAnswer = fixture_->path(QStringLiteral("Export.kestrana"));
+        QVERIFY(window->save());
+        QCOMPARE(fixture_->panels->proposedNames, QStringList{QStringLiteral("Export.kestrana")});
+        QVERIFY(QFileInfo(json).isFile()); // the plain file is left as it was
+        QCOMPARE(savedRecordCount(*fixture_->panels->saveAnswer), 2u);
+    }
+
+    void failuresAreReportedWithTheErrorText() {
+        const QString corrupt = fixture_->path(QStringLiteral("Broken.kestrana"));
+        QDir().mkpath(corrupt); // a package without its document
+        DocumentController controller(fixture_->panels);
+        QVERIFY(!controller.openDocument(corrupt));
+        QCOMPARE(fixture_->panels->errors.size(), 1);
+        QVERIFY(fixture_->panels->errors[0].startsWith(
+            QStringLiteral("The document “Broken.kestrana” could not be opened.\n")));
+        QVERIFY(fixture_->panels->errors[0].size() >
+                fixture_->panels->errors[0].indexOf(u'\n') + 1);
+        QVERIFY(controller.windows().empty());
+
+        // A folder that is not a scan document is never replaced by a save.
+        DocumentWindow* window = controller.newDocument();
+        scan(*window, 1);
+        const QString foreign = makeFolder(fixture_->path(QStringLiteral("Photos.kestrana")),
+                                           {QStringLiteral("keep.jpg")});
+        fixture_->panels->saveAnswer = foreign;
+        QVERIFY(!window->save());
+        QCOMPARE(fixture_->panels->errors.size(), 2);
+        QVERIFY(fixture_->panels->errors[1].startsWith(
+            QStringLiteral("The document “Photos” could not be saved.\n")));
+        QVERIFY(window->isEdited());
+        QVERIFY(window->path().isEmpty());
+        QVERIFY(QFileInfo::exists(foreign + QStringLiteral("/keep.jpg")));
+    }
+
+    void revertReturnsToTheSavedDocument() {
+        const QString package =
+            writePackage(fixture_->path(QStringLiteral("Trip.kestrana")), scanOf(2));
+        DocumentController controller(fixture_->panels);
+        DocumentWindow* window = controller.openDocument(package);
+        window->state()->setViewMode(ViewMode::years);
+        scan(*window, 7);
+
+        fixture_->panels->revertAnswer = false;
+        QVERIFY(!window->revert());
+        QCOMPARE(recordCount(*window), 7u);
+
+        fixture_->panels->revertAnswer = true;
+        QVERIFY(window->revert());
+        QCOMPARE(recordCount(*window), 2u);
+        QVERIFY(!window->isEdited());
+        QCOMPARE(window->undoStack()->count(), 0);
+        QCOMPARE(window->state()->viewMode(), ViewMode::years);
+        QCOMPARE(controller.activeWindow(), window);
+        QVERIFY(!window->canRevert());
+    }
+
+    void closingAsksAboutUnsavedChanges_data() {
+        QTest::addColumn<UnsavedChoice>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<std::size_t>("saved");
+        QTest::newRow("cancel") << UnsavedChoice::cancel << false << std::size_t(2);
+        QTest::newRow("don't save") << UnsavedChoice::discard << true << std::size_t(2);
+        QTest::newRow("save") << UnsavedChoice::save << true << std::size_t(4);
+    }
+
+    void closingAsksAboutUnsavedChanges() {
+        QFETCH(UnsavedChoice, answer);
+        QFETCH(bool, closes);
+        QFETCH(std::size_t, saved);
+        const QString package =
+            writePackage(fixture_->path(QStringLiteral("Trip.kestrana")), scanOf(2));
+        DocumentController controller(fixture_->panels);
+        DocumentWindow* window = controller.openDocument(package);
+        scan(*window, 4);
+        fixture_->panels->unsavedAnswer = answer;
+        QCOMPARE(window->close(), closes);
+        QCOMPARE(fixture_->panels->askedToSave, QStringList{QStringLiteral("Trip")});
+        QCOMPARE(controller.windows().size(), closes ? 0u : 1u);
+        QCOMPARE(savedRecordCount(package), saved);
+
+        // A window without changes closes without asking.
+        fixture_->panels->askedToSave.clear();
+        QVERIFY(controller.newDocument()->close());
+        QVERIFY(fixture_->panels->askedToSave.isEmpty());
+    }
+
+    void restoresTheWindowsOpenAtQuit() {
+        const QString trip =
+            writePackage(fixture_->path(QStringLiteral("Trip.kestrana")), scanOf(1));
+        const QString home =
+            writePackage(fixture_->path(QStringLiteral("Home.kestrana")), scanOf(2));
+        {
+            DocumentController controller(fixture_->panels);
+            controller.openDocument(trip)->state()->setViewMode(ViewMode::families);
+            DocumentWindow* second = controller.openDocument(home);
+            second->state()->setShowInspector(true);
+            second->state()->setSelectedCamera(QStringLiteral("Canon EOS R5"));
+            controller.newDocument(); // untitled: nothing to reopen it from
+            controller.quit();
+            QVERIFY(controller.windows().empty());
+        }
+        flushDeletions();
+
+        DocumentController controller(fixture_->panels);
+        controller.launch({});
+        const std::vector<DocumentWindow*> windows = controller.windows();
+        QCOMPARE(windows.size(), 2u);
+        QCOMPARE(windows[0]->path(), trip);
+        QCOMPARE(windows[0]->state()->viewMode(), ViewMode::families);
+        QVERIFY(!windows[0]->state()->showInspector());
+        QCOMPARE(windows[1]->path(), home);
+        QCOMPARE(windows[1]->state()->viewMode(), ViewMode::lenses);
+        QVERIFY(windows[1]->state()->showInspector());
+        QCOMPARE(windows[1]->state()->selectedCamera(), QStringLiteral("Canon EOS R5"));
+        QCOMPARE(recordCount(*windows[1]), 2u);
+        QCOMPARE(controller.activeWindow(), windows[1]);
+        QVERIFY(fixture_->panels->errors.isEmpty());
+    }
+
+    void aQuitThatIsCancelledKeepsTheWindows() {
+        DocumentController controller(fixture_->panels);
+        scan(*controller.newDocument(), 1);
+        fixture_->panels->unsavedAnswer = UnsavedChoice::cancel;
+        controller.quit();
+        QCOMPARE(controller.windows().size(), 1u);
+    }
+
+    void launchOpensAnUntitledWindowWhenNothingComesBack() {
+        // A recorded document that has gone since is left out.
+        const QString gone =
+            writePackage(fixture_->path(QStringLiteral("Gone.kestrana")), scanOf(1));
+        {
+            DocumentController controller(fixture_->panels);
+            controller.openDocument(gone);
+            controller.quit();
+        }
+        flushDeletions();
+        QVERIFY(QDir(gone).removeRecursively());
+
+        DocumentController controller(fixture_->panels);
+        controller.launch({});
+        QCOMPARE(controller.windows().size(), 1u);
+        QVERIFY(controller.windows()[0]->path().isEmpty());
+        QVERIFY(fixture_->panels->errors.isEmpty());
+    }
+
+    void launchDocumentsOpenBesideTheRestoredOnes() {
+        const QString trip =
+            writePackage(fixture_->path(QStringLiteral("Trip.kestrana")), scanOf(1));
+        DocumentController controller(fixture_->panels);
+        controller.launch({trip});
+        QCOMPARE(controller.windows().size(), 1u);
+        QCOMPARE(controller.windows()[0]->path(), trip);
+
+        // A later launch without documents brings the front window forward, not a new one.
+        controller.openLaunchDocuments({});
+        QCOMPARE(controller.windows().size(), 1u);
+        controller.windows()[0]->close();
+        controller.openLaunchDocuments({});
+        QCOMPARE(controller.windows().size(), 1u);
+        QVERIFY(controller.windows()[0]->path().isEmpty());
+    }
+
+private:
+    QTemporaryDir settingsFolder_;
+    std::unique_ptr<ShellFixture> fixture_;
+};
+
+QTEST_MAIN(DocumentControllerTest)
+#include "DocumentControllerTest.moc"

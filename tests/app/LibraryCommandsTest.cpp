@@ -1,0 +1,280 @@
+#include "shell/LibraryCommands.h"
+
+#include "LibraryTestSupport.h"
+#include "ShellTestSupport.h"
+#include "model/ChartStyle.h"
+#include "model/LibraryModel.h"
+#include "model/SettingsStore.h"
+#include "model/WindowState.h"
+#include "shell/DocumentController.h"
+#include "shell/DocumentWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kestrana;
+using namespace kestrana::testing;
+
+namespace {
+
+const QStringList windowCommands{"close",         "save",          "saveAs",     "revert",
+                                 "chooseLibrary", "rescan",        "exportCSV",  "exportJSON",
+                                 "view.lenses",   "view.families", "view.years", "showInspector"};
+const QStringList alwaysEnabled{"newDocument",
+                                "open",
+                                "quit",
+                                "help",
+                                "settings",
+                                "chartStyle.bar",
+                                "chartStyle.pie",
+                                "chartStyle.donut",
+                                "groupCamerasByVendor",
+                                "includeFront",
+                                "includeVideos",
+                                "normalizeApple"};
+
+// The items of a menu bar's menu, by title, without the mnemonic marks.
+QStringList itemsOf(QMenuBar* bar, const QString& title) {
+    for (QAction* menu : bar->actions()) {
+        if (menu->text().remove(u'&') == title) {
+            QStringList items;
+            for (const QAction* item : menu->menu()->actions()) {
+                items << (item->isSeparator() ? QStringLiteral("-") : item->text().remove(u'&'));
+            }
+            return items;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class LibraryCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareShellTests(settingsFolder_.path()); }
+
+    void init() {
+        fixture_ = std::make_unique<ShellFixture>();
+        controller_ = std::make_unique<DocumentController>(fixture_->panels);
+        commands_ = std::make_unique<LibraryCommands>(*controller_, [this] { ++updateResults_; });
+    }
+
+    void cleanup() {
+        commands_.reset();
+        controller_.reset();
+        flushDeletions();
+    }
+
+    void withoutAFrontDocumentWindowOnlyTheGlobalCommandsWork() {
+        for (const QString& name : windowCommands) {
+            QVERIFY2(!action(name)->isEnabled(), qPrintable(name));
+        }
+        for (const QString& name : alwaysEnabled) {
+            QVERIFY2(action(name)->isEnabled(), qPrintable(name));
+        }
+        QCOMPARE(action("exportCSV")->text(), QStringLiteral("Export  as CSV…"));
+        QCOMPARE(action("exportJSON")->text(), QStringLiteral("Export  as JSON…"));
+        QVERIFY(action("view.lenses")->isChecked());
+        QVERIFY(!action("showInspector")->isChecked());
+
+        // The help window in front: no document window is.
+        DocumentWindow* window = controller_->newDocument();
+        QVERIFY(action("close")->isEnabled());
+        controller_->focusedWindow().setActive(nullptr);
+        QVERIFY(!action("close")->isEnabled());
+        controller_->focusedWindow().setActive(window->state());
+        window->close();
+        flushDeletions();
+        QVERIFY(!action("chooseLibrary")->isEnabled());
+    }
+
+    void aWindowWithoutLibraryCanChooseOneButNotRescan() {
+        controller_->newDocument();
+        QVERIFY(action("chooseLibrary")->isEnabled());
+        QVERIFY(!action("rescan")->isEnabled());
+        QVERIFY(!action("exportCSV")->isEnabled()); // no records
+        QVERIFY(!action("exportJSON")->isEnabled());
+        QCOMPARE(action("exportCSV")->text(), QStringLiteral("Export Lenses as CSV…"));
+        QVERIFY(action("save")->isEnabled());
+        QVERIFY(!action("revert")->isEnabled());
+    }
+
+    void rescanIsDisabledWhileAScanRuns() {
+        const QString library = makeFolder(fixture_->path(QStringLiteral("Pictures")),
+                                           {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        DocumentWindow* window = openSaved(QStringLiteral("Trip"), fileWithLibrary(library));
+        QVERIFY(action("rescan")->isEnabled());
+        action("rescan")->trigger();
+        QVERIFY(window->state()->library()->progress());
+        QVERIFY(!action("rescan")->isEnabled());
+        QVERIFY(waitForScan(*window->state()->library()));
+        QVERIFY(action("rescan")->isEnabled());
+        // The scan is an undoable change: the document is edited, and can be reverted.
+        QVERIFY(action("revert")->isEnabled());
+    }
+
+    void theViewPickerActsOnTheFrontWindowOnly() {
+        DocumentWindow* back = openSaved(QStringLiteral("Back"), scanOf(1));
+        DocumentWindow* front = openSaved(QStringLiteral("Front"), scanOf(2));
+        QVERIFY(action("exportCSV")->isEnabled());
+        action("view.families")->trigger();
+        QCOMPARE(front->state()->viewMode(), ViewMode::families);
+        QCOMPARE(back->state()->viewMode(), ViewMode::lenses);
+        QCOMPARE(action("exportCSV")->text(), QStringLiteral("Export Families as CSV…"));
+        QCOMPARE(action("exportJSON")->text(), QStringLiteral("Export Families as JSON…"));
+        QVERIFY(action("view.families")->isChecked());
+
+        controller_->focusedWindow().setActive(back->state());
+        QVERIFY(action("view.lenses")->isChecked());
+        QCOMPARE(action("exportCSV")->text(), QStringLiteral("Export Lenses as CSV…"));
+
+        // The window's own toolbar switches it too; the menu follows.
+        back->state()->setViewMode(ViewMode::years);
+        QVERIFY(action("view.years")->isChecked());
+        QCOMPARE(action("exportCSV")->text(), QStringLiteral("Export Years as CSV…"));
+    }
+
+    void showInspectorFollowsTheFrontWindow() {
+        DocumentWindow* window = controller_->newDocument();
+        action("showInspector")->trigger();
+        QVERIFY(window->state()->showInspector());
+        QVERIFY(action("showInspector")->isChecked());
+        window->state()->setShowInspector(false);
+        QVERIFY(!action("showInspector")->isChecked());
+    }
+
+    void shortcutsReachTheWindowWithTheFocus() {
+        DocumentWindow* back = controller_->newDocument();
+        DocumentWindow* front = controller_->newDocument();
+        QApplication::setActiveWindow(front);
+        QVERIFY(QTest::qWaitForWindowActive(front));
+        QTest::keyClick(front, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(front->state()->viewMode(), ViewMode::families);
+        QCOMPARE(back->state()->viewMode(), ViewMode::lenses);
+        QTest::keyClick(front, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(front->state()->showInspector());
+
+        QApplication::setActiveWindow(back);
+        QVERIFY(QTest::qWaitForWindowActive(back));
+        QTest::keyClick(back, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(back->state()->viewMode(), ViewMode::years);
+        QCOMPARE(front->state()->viewMode(), ViewMode::families);
+    }
+
+    void settingsItemsAreBoundToTheSettings() {
+        QVERIFY(action("includeVideos")->isChecked());
+        QVERIFY(!action("groupCamerasByVendor")->isChecked());
+        action("includeVideos")->trigger();
+        QCOMPARE(QSettings().value(QStringLiteral("includeVideos")).toBool(), false);
+        // Changed elsewhere (the settings window): the menu follows.
+        SettingsStore::shared().setValue(QStringLiteral("groupCamerasByVendor"), true);
+        QVERIFY(action("groupCamerasByVendor")->isChecked());
+
+        QVERIFY(action("chartStyle.bar")->isChecked());
+        action("chartStyle.pie")->trigger();
+        QCOMPARE(SettingsStore::shared().choice<ChartStyle>(), ChartStyle::pie);
+        SettingsStore::shared().setChoice(ChartStyle::donut);
+        QVERIFY(action("chartStyle.donut")->isChecked());
+        QVERIFY(!action("chartStyle.pie")->isChecked());
+    }
+
+    void revertNeedsASavedDocumentWithChanges() {
+        DocumentWindow* untitled = controller_->newDocument();
+        untitled->state()->library()->replaceFile(scanOf(1), QStringLiteral("Rescan"));
+        QVERIFY(!action("revert")->isEnabled());
+        DocumentWindow* saved = openSaved(QStringLiteral("Trip"), scanOf(1));
+        QVERIFY(!action("revert")->isEnabled());
+        saved->state()->library()->replaceFile(scanOf(2), QStringLiteral("Rescan"));
+        QVERIFY(action("revert")->isEnabled());
+        saved->undoStack()->undo();
+        QVERIFY(!action("revert")->isEnabled());
+    }
+
+    void everyWindowGetsTheWholeMenuBar() {
+        DocumentWindow* window = controller_->newDocument();
+        QMenuBar* bar = window->menuBar();
+        QCOMPARE(itemsOf(bar, "File"),
+                 (QStringList{"New", "Open…", "Open Recent", "-", "Close", "Choose Library…",
+                              "Rescan", "-", "Save", "Save As…", "Revert", "-",
+                              "Export Lenses as CSV…", "Export Lenses as JSON…", "-", "Quit"}));
+        QCOMPARE(
+            itemsOf(bar, "View"),
+            (QStringList{"Lenses", "Families", "Years", "-", "Chart Style", "-", "Show Toolbar",
+                         "-", "Group Cameras by Vendor", "-", "Show Front Cameras", "Show Videos",
+                         "Group iPhone Lenses", "-", "Show Inspector"}));
+        QCOMPARE(itemsOf(bar, "Help"), (QStringList{"Kestrana Help", "Check for Updates…"}));
+        for (QAction* item : bar->findChildren<QAction*>()) {
+            if (item->text() == QStringLiteral("Check for Updates…")) {
+                item->trigger();
+            }
+        }
+        QCOMPARE(updateResults_, 1); // the settings window would come forward
+        QStringList edit = itemsOf(bar, "Edit");
+        QCOMPARE(edit.size(), 4);
+        QCOMPARE(edit[3], QStringLiteral("Settings…"));
+
+        // Undo names the action it undoes.
+        window->state()->library()->replaceFile(scanOf(1), QStringLiteral("Choose Library"));
+        QCOMPARE(itemsOf(bar, "Edit")[0], QStringLiteral("Undo Choose Library"));
+    }
+
+    void shortcuts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("new") << "newDocument" << QKeySequence(Qt::CTRL | Qt::Key_N);
+        QTest::newRow("open") << "open" << QKeySequence(Qt::CTRL | Qt::Key_O);
+        QTest::newRow("close") << "close" << QKeySequence(Qt::CTRL | Qt::Key_W);
+        QTest::newRow("save") << "save" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("save as") << "saveAs" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+        QTest::newRow("quit") << "quit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+        QTest::newRow("help") << "help" << QKeySequence(Qt::CTRL | Qt::Key_Question);
+        QTest::newRow("settings") << "settings" << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+        QTest::newRow("choose") << "chooseLibrary"
+                                << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+        QTest::newRow("rescan") << "rescan" << QKeySequence(Qt::CTRL | Qt::Key_R);
+        QTest::newRow("csv") << "exportCSV" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+        QTest::newRow("json") << "exportJSON"
+                              << QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E);
+        QTest::newRow("lenses") << "view.lenses" << QKeySequence(Qt::CTRL | Qt::Key_1);
+        QTest::newRow("families") << "view.families" << QKeySequence(Qt::CTRL | Qt::Key_2);
+        QTest::newRow("years") << "view.years" << QKeySequence(Qt::CTRL | Qt::Key_3);
+        QTest::newRow("inspector")
+            << "showInspector" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I);
+    }
+
+    void shortcuts() {
+        QFETCH(QString, name);
+        QFETCH(QKeySequence, shortcut);
+        QCOMPARE(action(name)->shortcut(), shortcut);
+    }
+
+private:
+    QAction* action(const QString& name) const {
+        auto* found = commands_->findChild<QAction*>(name);
+        if (!found) {
+            qFatal("no action %s", qPrintable(name));
+        }
+        return found;
+    }
+
+    DocumentWindow* openSaved(const QString& name, const ScanFile& file) {
+        return controller_->openDocument(
+            writePackage(fixture_->path(name + QStringLiteral(".kestrana")), file));
+    }
+
+    QTemporaryDir settingsFolder_;
+    std::unique_ptr<ShellFixture> fixture_;
+    std::unique_ptr<DocumentController> controller_;
+    std::unique_ptr<LibraryCommands> commands_;
+    int updateResults_ = 0;
+};
+
+QTEST_MAIN(LibraryCommandsTest)
+#include "LibraryCommandsTest.moc"

@@ -1,0 +1,174 @@
+#include "AppearanceSetting.h"
+#include "ChartsSettingsTab.h"
+#include "GeneralSettingsTab.h"
+#include "SettingsStore.h"
+#include "SettingsView.h"
+#include "SettingsWindowController.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace kestrana;
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::unique_ptr<SettingsWindowController> controller_;
+
+    GeneralSettingsTab* general() const { return controller_->view()->general(); }
+    ChartsSettingsTab* charts() const { return controller_->view()->charts(); }
+
+private slots:
+    void initTestCase() {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+        QCoreApplication::setOrganizationName("zelmor-test");
+        QCoreApplication::setApplicationName("KestranaSettingsWindowTest");
+    }
+
+    void init() {
+        QSettings().clear();
+        controller_ = std::make_unique<SettingsWindowController>();
+    }
+
+    void cleanup() {
+        controller_.reset();
+        apply(AppearanceSetting::system);
+    }
+
+    void controlsShowTheStoredValues_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("no library source") << "librarySource" << QVariant() << 0;
+        QTest::newRow("files") << "librarySource" << QVariant("files") << 2;
+        QTest::newRow("Files") << "librarySource" << QVariant("Files") << 0;
+        QTest::newRow("no appearance") << "appearance" << QVariant() << 0;
+        QTest::newRow("dark") << "appearance" << QVariant("dark") << 2;
+        QTest::newRow("Dark") << "appearance" << QVariant("Dark") << 0;
+        QTest::newRow("sepia") << "appearance" << QVariant("sepia") << 0;
+        QTest::newRow("donut") << "chartStyle" << QVariant("donut") << 2;
+        QTest::newRow("line") << "chartStyle" << QVariant("line") << 0;
+        QTest::newRow("not grouped") << "groupCamerasByVendor" << QVariant() << 0;
+        QTest::newRow("grouped") << "groupCamerasByVendor" << QVariant(true) << 1;
+    }
+
+    // Whether the value was there when the window was made or arrives later (from the menu).
+    void controlsShowTheStoredValues() {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(int, shown);
+        for (const bool later : {false, true}) {
+            QSettings().clear();
+            if (!later && stored.isValid()) {
+                QSettings().setValue(key, stored);
+            }
+            controller_ = std::make_unique<SettingsWindowController>();
+            if (later && stored.isValid()) {
+                SettingsStore::shared().setValue(key, stored);
+            }
+            const int value = key == "librarySource" ? general()->librarySource()->currentIndex()
+                              : key == "appearance"  ? general()->appearance()->checkedId()
+                              : key == "chartStyle"  ? charts()->chartStyle()->checkedId()
+                                                     : int(general()->groupByVendor()->isChecked());
+            QCOMPARE(value, shown);
+        }
+    }
+
+    void controlsWriteTheirKeys() {
+        QSignalSpy changes(&SettingsStore::shared(), &SettingsStore::changed);
+        general()->librarySource()->setCurrentIndex(1);
+        emit general()->librarySource()->activated(1);
+        charts()->chartStyle()->button(1)->click();
+        general()->groupByVendor()->click();
+
+        QSettings settings;
+        QCOMPARE(settings.value("librarySource").toString(), QString("photosDatabase"));
+        QCOMPARE(settings.value("chartStyle").toString(), QString("pie"));
+        QCOMPARE(settings.value("groupCamerasByVendor").toBool(), true);
+        QCOMPARE(changes.count(), 3);
+
+        // Choosing what is already chosen changes nothing.
+        charts()->chartStyle()->button(1)->click();
+        QCOMPARE(changes.count(), 3);
+    }
+
+    void appearanceIsAppliedAtOnce() {
+        QVERIFY(!isDark(QApplication::palette()));
+        general()->appearance()->button(2)->click();
+        QCOMPARE(QSettings().value("appearance").toString(), QString("dark"));
+        QVERIFY(isDark(QApplication::palette()));
+        general()->appearance()->button(0)->click();
+        QCOMPARE(QSettings().value("appearance").toString(), QString("system"));
+        QVERIFY(!isDark(QApplication::palette()));
+    }
+
+    void theWindowStartsOnGeneral() {
+        QCOMPARE(controller_->window()->windowTitle(), QString("Kestrana Settings"));
+        QCOMPARE(SettingsWindowController::itemIdentifiers(), QStringList({"general", "charts"}));
+        QCOMPARE(controller_->selection()->tab(), SettingsTab::general);
+        QVERIFY(controller_->itemAction(SettingsTab::general)->isChecked());
+        QCOMPARE(controller_->itemAction(SettingsTab::charts)->text(), QString("Charts"));
+        QCOMPARE(controller_->contentHeight(), 610);
+        QCOMPARE(controller_->view()->width(), 440);
+        QCOMPARE(controller_->view()->currentTab(), general());
+    }
+
+    void switchingTabsResizesAndKeepsTheTopLeft() {
+        QMainWindow* window = controller_->window();
+        controller_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QPoint topLeft = window->pos();
+        const int generalHeight = window->height();
+
+        controller_->select(SettingsTab::charts, false);
+        QCOMPARE(controller_->contentHeight(), 215);
+        QTRY_COMPARE(window->height(), generalHeight - (610 - 215));
+        QCOMPARE(window->pos(), topLeft);
+        QCOMPARE(controller_->view()->currentTab(), charts());
+        QVERIFY(controller_->itemAction(SettingsTab::charts)->isChecked());
+
+        // The toolbar animates back to the General height.
+        QSignalSpy tabChanges(controller_->selection(), &SettingsSelection::tabChanged);
+        controller_->itemAction(SettingsTab::general)->trigger();
+        QTRY_COMPARE(controller_->contentHeight(), 610);
+        QTRY_COMPARE(window->height(), generalHeight);
+        QCOMPARE(window->pos(), topLeft);
+
+        // The item of the tab already shown changes nothing.
+        controller_->itemAction(SettingsTab::general)->trigger();
+        QCOMPARE(tabChanges.count(), 1);
+        QCOMPARE(controller_->contentHeight(), 610);
+    }
+
+    void updateSettingsSwitchToGeneralAtOnceWhenHidden() {
+        controller_->select(SettingsTab::charts, false);
+        controller_->window()->hide();
+        controller_->showUpdateSettings();
+        QCOMPARE(controller_->selection()->tab(), SettingsTab::general);
+        QCOMPARE(controller_->contentHeight(), 610);
+        QVERIFY(controller_->window()->isVisible());
+    }
+
+    void closingOnlyHides() {
+        controller_->select(SettingsTab::charts, false);
+        controller_->show();
+        controller_->window()->close();
+        QVERIFY(!controller_->window()->isVisible());
+        controller_->show();
+        QCOMPARE(controller_->selection()->tab(), SettingsTab::charts);
+        QCOMPARE(controller_->contentHeight(), 215);
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "SettingsWindowTest.moc"

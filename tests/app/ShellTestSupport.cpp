@@ -1,0 +1,62 @@
+#include "ShellTestSupport.h"
+
+#include "../counting/RecordBuilder.h"
+#include "LibraryTestSupport.h"
+#include "document/ScanPackage.h"
+#include "shell/NativePath.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QSettings>
+
+namespace kestrana::testing {
+
+std::optional<QString> StubDocumentPanels::runOpenPanel(QWidget*) {
+    return openAnswer;
+}
+
+std::optional<QString> StubDocumentPanels::runSavePanel(QWidget*, const QString& proposedName) {
+    proposedNames << proposedName;
+    return saveAnswer;
+}
+
+UnsavedChoice StubDocumentPanels::askToSaveChanges(QWidget*, const QString& documentName) {
+    askedToSave << documentName;
+    return unsavedAnswer;
+}
+
+bool StubDocumentPanels::confirmRevert(QWidget*, const QString&) {
+    return revertAnswer;
+}
+
+void StubDocumentPanels::showError(QWidget*, const QString& message, const QString& detail) {
+    errors << message + QLatin1Char('\n') + detail;
+}
+
+void prepareShellTests(const QString& settingsFolder) {
+    useSettingsIn(settingsFolder);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+ShellFixture::ShellFixture() {
+    QSettings().clear();
+}
+
+ScanFile scanOf(int count) {
+    ScanFile file;
+    for (int i = 0; i < count; ++i) {
+        file.records.push_back(Rec("image/jpeg", "Canon", "Canon EOS R5").lens("RF50mm F1.8 STM"));
+    }
+    return file;
+}
+
+QString writePackage(const QString& path, const ScanFile& file) {
+    ScanPackage::write(file, nativePath(path));
+    return path;
+}
+
+void flushDeletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace kestrana::testing
