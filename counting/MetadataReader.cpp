@@ -98,7 +98,8 @@ std::optional<MediaRecord> readImage(const std::filesystem::path& file) {
     if (!source.isOpen()) {
         return std::nullopt;
     }
-    const auto properties = ImageContainers::read(PrefetchedByteSource(source));
+    static const std::size_t imageHead = getenv("IMG_HEAD") ? atoi(getenv("IMG_HEAD")) : 65536; // TEMP
+    const auto properties = ImageContainers::read(PrefetchedByteSource(source, imageHead));
     if (!properties) {
         return std::nullopt;
     }
@@ -111,9 +112,10 @@ MediaRecord readMovie(const std::filesystem::path& file) {
     const auto type = extensionType(file);
     const auto mimeType = type ? UniformTypes::preferredMimeType(type->identifier) : std::nullopt;
     record.mimeType = mimeType ? std::string(*mimeType) : "video/unknown";
+    static const std::size_t movieHead = getenv("MOV_HEAD") ? atoi(getenv("MOV_HEAD")) : 65536; // TEMP
     const FileByteSource source(file.string());
     const auto metadata =
-        source.isOpen() ? iso::readMovieMetadata(PrefetchedByteSource(source)) : std::nullopt;
+        source.isOpen() ? iso::readMovieMetadata(PrefetchedByteSource(source, movieHead)) : std::nullopt;
     if (metadata) {
         applyAssetItems(metadata->assetItems, record);
         if (metadata->hasVideoTrack) {

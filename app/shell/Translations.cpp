@@ -50,6 +50,8 @@ QStringList preferredLocalizations() {
 bool installTranslations(QCoreApplication& app) {
     const QString language = preferredLocalizations().constFirst();
     if (!translatedLanguages().contains(language)) {
+        // English texts are the sources; its table only adds the singular of counted things.
+        install(app, QStringLiteral("kestrana_") + developmentLanguage, QStringLiteral(":/i18n"));
         return false;
     }
     // Qt's own texts (standard buttons, dialogs) and the update libraries' follow the same choice.

@@ -7,7 +7,7 @@ class QCoreApplication;
 
 namespace kestrana {
 
-// The languages Kestrana is translated into; English, the language it is written in, needs none.
+// The languages Kestrana is translated into; English is the language it is written in.
 QStringList translatedLanguages();
 
 // The language code of a locale name ("fr-CA" gives "fr"); "en" when it names no language.
@@ -18,7 +18,8 @@ QString languageCode(const QString& localeName);
 QStringList preferredLocalizations();
 
 // Installs the translations of the preferred language into `app`: Kestrana's own, Qt's and the
-// update libraries'. Answers whether Kestrana's own table was installed.
+// update libraries'. For English only the plural forms of counted things are installed. Answers
+// whether a translated table was installed.
 bool installTranslations(QCoreApplication& app);
 
 } // namespace kestrana

@@ -15,11 +15,16 @@ class TranslationsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void englishNeedsNoTable() {
+    void englishGetsOnlyItsPluralForms() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QCOMPARE(preferredLocalizations(), QStringList{"en"});
         QVERIFY(!installTranslations(*qApp));
         QCOMPARE(HelpSection::page("getting-started")->title, QString("Getting started"));
+        const char* context = "kestrana::ContentView";
+        QCOMPARE(QCoreApplication::translate(context, "%n cameras", nullptr, 1),
+                 QString("1 camera"));
+        QCOMPARE(QCoreApplication::translate(context, "%n lenses", nullptr, 3),
+                 QString("3 lenses"));
     }
 
     // Last: the translators stay installed for the rest of the run.
