@@ -98,7 +98,7 @@ QWidget* UpdateResultRow::outcomeRow(const UpdateOutcome& outcome) const {
 
 QWidget* UpdateResultRow::unsupportedText(const Release& release) const {
     const auto minimum = release.minimumSystem();
-    return secondaryText(tr("Version %1 needs macOS %2. This Mac runs macOS %3.")
+    return secondaryText(tr("Version %1 needs system version %2. This computer runs version %3.")
                              .arg(release.version,
                                   minimum ? minimum->description() : release.minimumSystemVersion,
                                   SystemVersion::current().description()));

@@ -106,7 +106,7 @@ void UpdateSettingsSection::refreshCheckNow() {
 
 void UpdateSettingsSection::refreshFooter() {
     footer_->setText(tr("When on, the app asks %1 once a day whether a newer version exists. The "
-                        "request carries no identifier and nothing about you or your Mac.")
+                        "request carries no identifier and nothing about you or your computer.")
                          .arg(feedHostLabel(*checker_)));
 }
 

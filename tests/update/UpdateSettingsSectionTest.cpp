@@ -80,10 +80,12 @@ private slots:
             << QStringList{"Version 1.12 is available.", "Download…"};
         QTest::newRow("unsupported, minimum not a version")
             << withMinimum("later") << qint64(10) << 200
-            << QStringList{"Version 1.12 needs macOS later. This Mac runs macOS " + system + "."};
+            << QStringList{"Version 1.12 needs system version later. This computer runs version " +
+                           system + "."};
         QTest::newRow("unsupported, minimum 9999.0")
             << withMinimum("9999.0") << qint64(10) << 200
-            << QStringList{"Version 1.12 needs macOS 9999. This Mac runs macOS " + system + "."};
+            << QStringList{"Version 1.12 needs system version 9999. This computer runs version " +
+                           system + "."};
         QTest::newRow("up to date")
             << release(12) << qint64(12) << 200 << QStringList{"1.0 (12) is the latest version."};
     }
@@ -153,9 +155,9 @@ private slots:
     }
 
     void namesTheServerInTheFooter() {
-        const QString footer =
-            QStringLiteral("When on, the app asks %1 once a day whether a newer version exists. "
-                           "The request carries no identifier and nothing about you or your Mac.");
+        const QString footer = QStringLiteral(
+            "When on, the app asks %1 once a day whether a newer version exists. "
+            "The request carries no identifier and nothing about you or your computer.");
         UpdateChecker unconfigured;
         const UpdateSettingsSection without(&unconfigured);
         QVERIFY(shownTexts(without).contains(footer.arg("—")));

@@ -78,8 +78,8 @@
         <translation>Recherche en cours…</translation>
     </message>
     <message>
-        <source>Version %1 needs macOS %2. This Mac runs macOS %3.</source>
-        <translation>La version %1 nécessite macOS %2. Ce Mac utilise macOS %3.</translation>
+        <source>Version %1 needs system version %2. This computer runs version %3.</source>
+        <translation>La version %1 nécessite la version %2 du système. Cet ordinateur utilise la version %3.</translation>
     </message>
     <message>
         <source>%1 is the latest version.</source>
@@ -109,8 +109,8 @@
         <translation>Jamais</translation>
     </message>
     <message>
-        <source>When on, the app asks %1 once a day whether a newer version exists. The request carries no identifier and nothing about you or your Mac.</source>
-        <translation>Si cette option est activée, l’app demande une fois par jour à %1 si une version plus récente existe. La requête ne contient aucun identifiant ni rien qui vous concerne, vous ou votre Mac.</translation>
+        <source>When on, the app asks %1 once a day whether a newer version exists. The request carries no identifier and nothing about you or your computer.</source>
+        <translation>Si cette option est activée, l’app demande une fois par jour à %1 si une version plus récente existe. La requête ne contient aucun identifiant ni rien qui vous concerne, vous ou votre ordinateur.</translation>
     </message>
     <message>
         <source>Today at %1</source>
