@@ -12,16 +12,25 @@
 namespace tarnvik::MetadataReader {
 namespace {
 
+// The last component and its extension, as path::filename() and path::extension() give them,
+// without building path objects: this runs for every file of a scan.
+std::string_view nameOf(const std::filesystem::path& file) {
+    const std::string_view path = file.native();
+    return path.substr(path.rfind('/') + 1);
+}
+
 std::optional<ContentType::ExtensionType> extensionType(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    if (extension.size() < 2) {
-        return std::nullopt; // none, or a name that ends in a dot
+    const std::string_view name = nameOf(file);
+    const std::size_t dot = name.rfind('.');
+    // No dot, a leading dot only (".jpg" is a hidden file's name), or a name that ends in one.
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return std::nullopt;
     }
-    return ContentType::forExtension(std::string_view(extension).substr(1));
+    return ContentType::forExtension(name.substr(dot + 1));
 }
 
 std::string fileNameOf(const std::filesystem::path& file) {
-    return file.filename().string();
+    return std::string(nameOf(file));
 }
 
 std::string movieText(const iso::MetadataValue& value) {
@@ -94,7 +103,7 @@ std::optional<MediaRecord> read(const std::filesystem::path& file) {
 }
 
 std::optional<MediaRecord> readImage(const std::filesystem::path& file) {
-    const FileByteSource source(file.string());
+    const FileByteSource source(file.native());
     if (!source.isOpen()) {
         return std::nullopt;
     }
@@ -113,7 +122,7 @@ MediaRecord readMovie(const std::filesystem::path& file) {
     const auto mimeType = type ? UniformTypes::preferredMimeType(type->identifier) : std::nullopt;
     record.mimeType = mimeType ? std::string(*mimeType) : "video/unknown";
     static const std::size_t movieHead = getenv("MOV_HEAD") ? atoi(getenv("MOV_HEAD")) : 65536; // TEMP
-    const FileByteSource source(file.string());
+    const FileByteSource source(file.native());
     const auto metadata =
         source.isOpen() ? iso::readMovieMetadata(PrefetchedByteSource(source, movieHead)) : std::nullopt;
     if (metadata) {

@@ -2,6 +2,7 @@
 
 #include "TextRules.h"
 
+#include <algorithm>
 #include <climits>
 #include <expat.h>
 #include <memory>
@@ -63,6 +64,7 @@ public:
     explicit Parser(ImageProperties::ExifAux& aux) : aux_(aux) {}
 
     void parse(std::string_view packet) {
+        packet_ = packet;
         const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
             XML_ParserCreateNS(nullptr, kSeparator), &XML_ParserFree);
         if (!parser || packet.size() > std::size_t(INT_MAX)) {
@@ -72,6 +74,7 @@ public:
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &Parser::onStart, &Parser::onEnd);
         XML_SetCharacterDataHandler(parser_, &Parser::onText);
+        XML_SetNamespaceDeclHandler(parser_, &Parser::onBind, &Parser::onUnbind);
         // XMP has no document type; refusing one keeps entity expansion out entirely.
         XML_SetStartDoctypeDeclHandler(parser_, &Parser::onDoctype);
         XML_Parse(parser_, packet.data(), int(packet.size()), XML_TRUE);
@@ -95,6 +98,10 @@ private:
     static void onText(void* self, const XML_Char* text, int length) {
         static_cast<Parser*>(self)->append(std::string_view(text, std::size_t(length)));
     }
+    static void onBind(void* self, const XML_Char*, const XML_Char* uri) {
+        static_cast<Parser*>(self)->bind(uri && uri == kAuxNamespace);
+    }
+    static void onUnbind(void* self, const XML_Char*) { static_cast<Parser*>(self)->unbind(); }
     static void onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         XML_StopParser(static_cast<Parser*>(self)->parser_, XML_FALSE);
     }
@@ -124,6 +131,28 @@ private:
             capture_.inItem = false;
         }
         --depth_;
+    }
+
+    // Expat ends the bindings of an element in the reverse order it began them.
+    void bind(bool isAux) {
+        bindings_.push_back(isAux);
+        auxBindings_ += isAux ? 1 : 0;
+    }
+
+    // Once no prefix is bound to the aux namespace and the rest of the packet never names it
+    // again, nothing further can be an aux entry: most packets hold far more than the lens.
+    void unbind() {
+        if (bindings_.empty()) {
+            return;
+        }
+        const bool wasAux = bindings_.back();
+        bindings_.pop_back();
+        auxBindings_ -= wasAux ? 1 : 0;
+        const auto at = std::size_t(std::max<XML_Index>(XML_GetCurrentByteIndex(parser_), 0));
+        if (wasAux && auxBindings_ == 0 &&
+            packet_.find(kAuxNamespace, std::min(at, packet_.size())) == std::string_view::npos) {
+            XML_StopParser(parser_, XML_FALSE);
+        }
     }
 
     void append(std::string_view text) {
@@ -171,6 +200,9 @@ private:
 
     ImageProperties::ExifAux& aux_;
     XML_Parser parser_ = nullptr;
+    std::string_view packet_;
+    std::vector<bool> bindings_; // in scope, innermost last: whether each is the aux namespace
+    int auxBindings_ = 0;
     int depth_ = 0;
     Capture capture_;
 };

@@ -207,8 +207,16 @@ QString LibraryModel::sourceLabel(bool fromDatabase) {
 
 const tarnvik::Aggregation& LibraryModel::aggregation(const tarnvik::AggregationOptions& options) {
     if (cachedOptions_ != options) {
-        setCachedAggregation(tarnvik::Aggregator::aggregate(file_.records, options));
-        setCachedOptions(options);
+        // Both are stored before either is announced, so a listener that reads the aggregation
+        // back finds it matching the options and does not count again.
+        tarnvik::Aggregation aggregation = tarnvik::Aggregator::aggregate(file_.records, options);
+        const bool aggregationChanged = !(aggregation == cachedAggregation_);
+        cachedAggregation_ = std::move(aggregation);
+        cachedOptions_ = options;
+        if (aggregationChanged) {
+            emit cachedAggregationChanged();
+        }
+        emit cachedOptionsChanged();
     }
     return cachedAggregation_;
 }
@@ -263,11 +271,6 @@ void LibraryModel::setSourceNotice(std::optional<QString> notice) {
 
 void LibraryModel::setCachedOptions(std::optional<tarnvik::AggregationOptions> options) {
     assignAndNotify(this, cachedOptions_, options, &LibraryModel::cachedOptionsChanged);
-}
-
-void LibraryModel::setCachedAggregation(tarnvik::Aggregation aggregation) {
-    assignAndNotify(this, cachedAggregation_, std::move(aggregation),
-                    &LibraryModel::cachedAggregationChanged);
 }
 
 } // namespace kestrana

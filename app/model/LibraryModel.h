@@ -109,7 +109,6 @@ private:
     void setErrorMessage(std::optional<QString> message);
     void setSourceNotice(std::optional<QString> notice);
     void setCachedOptions(std::optional<tarnvik::AggregationOptions> options);
-    void setCachedAggregation(tarnvik::Aggregation aggregation);
 
     ScanFile file_;
     QUrl rootURL_;

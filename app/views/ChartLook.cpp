@@ -33,7 +33,6 @@ QChartView* makeChartView(QChart* chart, QWidget* parent) {
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
-    view->setBackgroundRole(QPalette::Window);
     view->setStyleSheet(QStringLiteral("background: transparent"));
     return view;
 }
