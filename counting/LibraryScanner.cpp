@@ -123,9 +123,10 @@ void readOne(const std::filesystem::path& file, Result& local) {
     }
 }
 
-Result work(const std::vector<std::filesystem::path>& files, Counter& nextIndex, Counter& finished,
-            const Progress& progress) {
+Result work(const std::vector<std::filesystem::path>& files, std::size_t share, Counter& nextIndex,
+            Counter& finished, const Progress& progress) {
     Result local;
+    local.records.reserve(share); // records are large: growing the list moves every one
     while (const auto index = nextIndex.takeBelow(std::int64_t(files.size()))) {
         readOne(files[std::size_t(*index)], local);
         if (progress) {
@@ -178,13 +179,14 @@ Result scan(const std::vector<std::filesystem::path>& files, int concurrency,
     Counter finished;
     std::mutex doneLock;
     std::vector<Result> done; // in the order the workers finished
+    const auto needed = std::max<std::size_t>(files.size(), 1);
+    const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers), needed));
     auto worker = [&] {
-        Result local = work(files, nextIndex, finished, progress);
+        Result local = work(files, files.size() / std::size_t(workers) + 1, nextIndex, finished,
+                            progress);
         std::lock_guard guard(doneLock);
         done.push_back(std::move(local));
     };
-    const auto needed = std::max<std::size_t>(files.size(), 1);
-    const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers), needed));
     {
         std::vector<std::jthread> threads;
         try {
@@ -199,6 +201,11 @@ Result scan(const std::vector<std::filesystem::path>& files, int concurrency,
         }
     }
     Result merged;
+    std::size_t total = 0;
+    for (const Result& part : done) {
+        total += part.records.size();
+    }
+    merged.records.reserve(total);
     for (Result& part : done) {
         merged.records.insert(merged.records.end(), std::make_move_iterator(part.records.begin()),
                               std::make_move_iterator(part.records.end()));

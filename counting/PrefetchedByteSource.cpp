@@ -2,39 +2,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace tarnvik {
-namespace {
-
-// Windows kept besides the first; reads beyond them go to the source itself, so that a
-// scattered walk cannot make us hold much more than the file's metadata.
-constexpr std::size_t kMaxWindows = 16;
-
-} // namespace
 
 PrefetchedByteSource::PrefetchedByteSource(const ByteSource& inner, std::size_t length)
     : inner_(inner), size_(inner.size()), length_(std::max<std::size_t>(length, 1)) {
-    windows_.reserve(4);
     fetch(0);
 }
 
 const PrefetchedByteSource::Window* PrefetchedByteSource::fetch(std::uint64_t offset) const {
-    if (windows_.size() > kMaxWindows || offset >= size_) {
+    if (windowCount_ == windows_.size() || offset >= size_) {
         return nullptr;
     }
-    Window window;
+    Window& window = windows_[windowCount_++];
     window.offset = offset;
     const auto wanted = std::size_t(std::min<std::uint64_t>(length_, size_ - offset));
     // Left uninitialised: the read overwrites what it keeps, and only that is ever looked at.
     window.bytes = std::make_unique_for_overwrite<char[]>(wanted);
     window.size = inner_.read(offset, window.bytes.get(), wanted);
-    windows_.push_back(std::move(window));
-    return &windows_.back();
+    return &window;
 }
 
 const PrefetchedByteSource::Window* PrefetchedByteSource::windowFor(std::uint64_t offset,
                                                                     std::uint64_t length) const {
-    for (const Window& window : windows_) {
+    for (const Window& window : std::span(windows_.data(), windowCount_)) {
         if (offset >= window.offset && offset - window.offset <= window.size &&
             length <= window.size - (offset - window.offset)) {
             return &window;

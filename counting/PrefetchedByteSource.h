@@ -2,8 +2,8 @@
 
 #include "ByteSource.h"
 
+#include <array>
 #include <memory>
-#include <vector>
 
 namespace tarnvik {
 
@@ -32,10 +32,16 @@ private:
     const Window* windowFor(std::uint64_t offset, std::uint64_t length) const;
     const Window* fetch(std::uint64_t offset) const;
 
+    // Windows kept besides the first; reads beyond them go to the source itself, so that a
+    // scattered walk cannot make us hold much more than the file's metadata.
+    static constexpr std::size_t kMaxWindows = 16;
+
     const ByteSource& inner_;
     std::uint64_t size_;
     std::size_t length_;
-    mutable std::vector<Window> windows_; // the first one holds the start of the source
+    // The first one holds the start of the source.
+    mutable std::array<Window, kMaxWindows + 1> windows_;
+    mutable std::size_t windowCount_ = 0;
 };
 
 } // namespace tarnvik

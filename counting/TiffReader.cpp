@@ -201,6 +201,36 @@ std::optional<TiffReader::Directory> TiffReader::directory(std::uint64_t offset)
     return result;
 }
 
+PropertyValue TiffReader::element(const char* raw, std::uint16_t type) const {
+    const std::uint64_t size = typeSize(type);
+    const std::uint64_t bits = number(raw, size == 8 && type != doubleType ? 4 : size);
+    switch (type) {
+    case signedByte:
+        return PropertyValue::ofNumber(std::int8_t(bits));
+    case signedShort:
+        return PropertyValue::ofNumber(std::int16_t(bits));
+    case signedLong:
+        return PropertyValue::ofNumber(std::int32_t(bits));
+    case floatType:
+        return PropertyValue::ofNumber(std::bit_cast<float>(std::uint32_t(bits)));
+    case doubleType:
+        return PropertyValue::ofNumber(std::bit_cast<double>(bits));
+    case rational:
+    case signedRational: {
+        const std::uint64_t denominatorBits = number(raw + 4, 4);
+        const bool isSigned = type == signedRational;
+        const double numerator = isSigned ? double(std::int32_t(bits)) : double(bits);
+        const double denominator =
+            isSigned ? double(std::int32_t(denominatorBits)) : double(denominatorBits);
+        // A zero denominator carries no value at all.
+        return denominator == 0 ? PropertyValue::ofOther()
+                                : PropertyValue::ofNumber(numerator / denominator);
+    }
+    default:
+        return PropertyValue::ofNumber(double(bits));
+    }
+}
+
 PropertyValue TiffReader::value(const Entry& entry) const {
     const std::uint64_t size = typeSize(entry.type);
     if (isText(entry.type)) {
@@ -215,61 +245,30 @@ PropertyValue TiffReader::value(const Entry& entry) const {
     if (data.empty()) {
         return PropertyValue::ofOther();
     }
+    if (entry.count == 1) {
+        return element(data.data(), entry.type);
+    }
     std::vector<PropertyValue> elements;
     elements.reserve(entry.count);
     for (std::uint32_t i = 0; i < entry.count; ++i) {
-        const char* raw = data.data() + i * size;
-        const std::uint64_t bits = number(raw, size == 8 && entry.type != doubleType ? 4 : size);
-        switch (entry.type) {
-        case signedByte:
-            elements.push_back(PropertyValue::ofNumber(std::int8_t(bits)));
-            break;
-        case signedShort:
-            elements.push_back(PropertyValue::ofNumber(std::int16_t(bits)));
-            break;
-        case signedLong:
-            elements.push_back(PropertyValue::ofNumber(std::int32_t(bits)));
-            break;
-        case floatType:
-            elements.push_back(PropertyValue::ofNumber(std::bit_cast<float>(std::uint32_t(bits))));
-            break;
-        case doubleType:
-            elements.push_back(PropertyValue::ofNumber(std::bit_cast<double>(bits)));
-            break;
-        case rational:
-        case signedRational: {
-            const std::uint64_t denominatorBits = number(raw + 4, 4);
-            const bool isSigned = entry.type == signedRational;
-            const double numerator = isSigned ? double(std::int32_t(bits)) : double(bits);
-            const double denominator =
-                isSigned ? double(std::int32_t(denominatorBits)) : double(denominatorBits);
-            // A zero denominator carries no value at all.
-            elements.push_back(denominator == 0 ? PropertyValue::ofOther()
-                                                : PropertyValue::ofNumber(numerator / denominator));
-            break;
-        }
-        default:
-            elements.push_back(PropertyValue::ofNumber(double(bits)));
-            break;
-        }
+        elements.push_back(element(data.data() + i * size, entry.type));
     }
-    return elements.size() == 1 ? std::move(elements.front())
-                                : PropertyValue::ofList(std::move(elements));
+    return PropertyValue::ofList(std::move(elements));
 }
 
 std::vector<std::uint64_t> TiffReader::offsets(const Entry& entry) const {
     if (entry.type != shortType && entry.type != longType && entry.type != ifd) {
         return {};
     }
-    const PropertyValue found = value(entry);
-    const std::vector<PropertyValue> single{found};
-    const std::vector<PropertyValue>& all =
-        found.type == PropertyValue::Type::list ? found.list : single;
+    const std::uint64_t size = typeSize(entry.type);
+    const ByteView held = entry.count <= kMaxListCount
+                              ? source_.view(entry.valueAt, size * entry.count)
+                              : ByteView();
+    const std::string_view data = held.bytes();
     std::vector<std::uint64_t> result;
-    for (const PropertyValue& element : all) {
-        if (element.type == PropertyValue::Type::number && element.number > 0 &&
-            result.size() < kMaxSubDirectories) {
-            result.push_back(std::uint64_t(element.number));
+    for (std::size_t at = 0; at < data.size() && result.size() < kMaxSubDirectories; at += size) {
+        if (const std::uint64_t offset = number(data.data() + at, size); offset > 0) {
+            result.push_back(offset);
         }
     }
     return result;

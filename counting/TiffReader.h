@@ -54,6 +54,7 @@ private:
 
     std::optional<Directory> directory(std::uint64_t offset) const;
     PropertyValue value(const Entry& entry) const;
+    PropertyValue element(const char* raw, std::uint16_t type) const;
     std::vector<std::uint64_t> offsets(const Entry& entry) const;
     std::string rawBytes(const Entry& entry, std::uint64_t limit) const;
     std::uint64_t number(const char* bytes, std::size_t size) const;
