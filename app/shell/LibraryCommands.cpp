@@ -118,7 +118,9 @@ void LibraryCommands::makeViewActions() {
     viewModes_ = new QActionGroup(this);
     const std::array keys{Qt::Key_1, Qt::Key_2, Qt::Key_3};
     for (std::size_t index = 0; index < allCases<ViewMode>().size(); ++index) {
-        const auto [mode, stored] = allCases<ViewMode>()[index];
+        // Named copies: clang 14 cannot capture structured bindings in lambdas.
+        const ViewMode mode = allCases<ViewMode>()[index].first;
+        const char* stored = allCases<ViewMode>()[index].second;
         QAction* action =
             makeAction(QStringLiteral("view.%1").arg(QLatin1StringView(stored)), title(mode),
                        QKeySequence(Qt::CTRL | keys[index]), [this, mode] {
@@ -134,7 +136,9 @@ void LibraryCommands::makeViewActions() {
 
 void LibraryCommands::makeChartStyleActions() {
     chartStyles_ = new QActionGroup(this);
-    for (const auto& [style, stored] : allCases<ChartStyle>()) {
+    for (const auto& entry : allCases<ChartStyle>()) {
+        const ChartStyle style = entry.first;
+        const char* stored = entry.second;
         QAction* action =
             makeAction(QStringLiteral("chartStyle.%1").arg(QLatin1StringView(stored)), title(style),
                        {}, [style] { SettingsStore::shared().setChoice(style); });

@@ -498,8 +498,8 @@ TEST(PhotosDatabaseRows, TypeIdentifiersPhotosWritesHaveTheirMimeTypes) {
     };
     TempDir dir;
     std::vector<Asset> assets;
-    for (const auto& [identifier, mime] : types)
-        assets.push_back(with([&](Asset& a) { a.typeIdentifier = identifier; }));
+    for (const auto& type : types)
+        assets.push_back(with([&](Asset& a) { a.typeIdentifier = type.first; }));
     const auto result = PhotosDatabase::readDatabase(makeDatabase(dir.path() / "db", assets));
     ASSERT_EQ(result.records.size(), types.size());
     for (std::size_t i = 0; i < types.size(); ++i)
