@@ -21,8 +21,7 @@ std::string ByteSource::bytes(std::uint64_t offset, std::uint64_t length,
     return out;
 }
 
-ByteView ByteSource::view(std::uint64_t offset, std::uint64_t length,
-                          std::uint64_t limit) const {
+ByteView ByteSource::view(std::uint64_t offset, std::uint64_t length, std::uint64_t limit) const {
     if (length > limit || offset > size() || length > size() - offset) {
         return {};
     }

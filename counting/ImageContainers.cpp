@@ -92,10 +92,11 @@ void readJpeg(const ByteSource& source, std::uint64_t start, ImageProperties& pr
     std::string_view xmp;
     ExtendedXmp extended(source.size());
     for (int segment = 0; segment < kMaxSegments; ++segment) {
-        const std::string header = source.bytes(position, 4);
-        if (header.size() < 4 || header[0] != '\xFF') {
+        char bytes[4];
+        if (source.read(position, bytes, 4) < 4 || bytes[0] != '\xFF') {
             break;
         }
+        const std::string_view header(bytes, 4);
         const auto marker = std::uint8_t(header[1]);
         if (marker == 0xFF) { // fill byte
             ++position;

@@ -182,8 +182,8 @@ Result scan(const std::vector<std::filesystem::path>& files, int concurrency,
     const auto needed = std::max<std::size_t>(files.size(), 1);
     const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers), needed));
     auto worker = [&] {
-        Result local = work(files, files.size() / std::size_t(workers) + 1, nextIndex, finished,
-                            progress);
+        Result local =
+            work(files, files.size() / std::size_t(workers) + 1, nextIndex, finished, progress);
         std::lock_guard guard(doneLock);
         done.push_back(std::move(local));
     };

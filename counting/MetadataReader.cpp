@@ -12,6 +12,12 @@
 namespace tarnvik::MetadataReader {
 namespace {
 
+// How much of a file one read fetches. A picture's metadata mostly sits in its first few KiB
+// (a larger Exif block is read on its own). A movie is walked box header by box header, and
+// its moov box, often at the end, is read in one piece.
+constexpr std::size_t kImageWindow = 16u << 10;
+constexpr std::size_t kMovieWindow = 4u << 10;
+
 // The last component and its extension, as path::filename() and path::extension() give them,
 // without building path objects: this runs for every file of a scan.
 std::string_view nameOf(const std::filesystem::path& file) {
@@ -107,8 +113,7 @@ std::optional<MediaRecord> readImage(const std::filesystem::path& file) {
     if (!source.isOpen()) {
         return std::nullopt;
     }
-    static const std::size_t imageHead = getenv("IMG_HEAD") ? atoi(getenv("IMG_HEAD")) : 65536; // TEMP
-    const auto properties = ImageContainers::read(PrefetchedByteSource(source, imageHead));
+    const auto properties = ImageContainers::read(PrefetchedByteSource(source, kImageWindow));
     if (!properties) {
         return std::nullopt;
     }
@@ -121,10 +126,10 @@ MediaRecord readMovie(const std::filesystem::path& file) {
     const auto type = extensionType(file);
     const auto mimeType = type ? UniformTypes::preferredMimeType(type->identifier) : std::nullopt;
     record.mimeType = mimeType ? std::string(*mimeType) : "video/unknown";
-    static const std::size_t movieHead = getenv("MOV_HEAD") ? atoi(getenv("MOV_HEAD")) : 65536; // TEMP
     const FileByteSource source(file.native());
-    const auto metadata =
-        source.isOpen() ? iso::readMovieMetadata(PrefetchedByteSource(source, movieHead)) : std::nullopt;
+    const auto metadata = source.isOpen()
+                              ? iso::readMovieMetadata(PrefetchedByteSource(source, kMovieWindow))
+                              : std::nullopt;
     if (metadata) {
         applyAssetItems(metadata->assetItems, record);
         if (metadata->hasVideoTrack) {

@@ -178,27 +178,29 @@ std::optional<TiffReader::Directory> TiffReader::directory(std::uint64_t offset)
     const std::uint64_t count = std::min({declared, available, std::uint64_t(kMaxEntries)});
     // The offset of the next directory follows the entries, when they are all there.
     const bool chained = count == declared && source_.size() - at - 2 >= count * 12 + 4;
-    const ByteView held = source_.view(at + 2, count * 12 + (chained ? 4 : 0));
-    const std::string_view table = held.bytes();
+    Directory result;
+    result.table = source_.view(at + 2, count * 12 + (chained ? 4 : 0));
+    const std::string_view table = result.table.bytes();
     if (table.size() < count * 12) {
         return std::nullopt;
     }
-    Directory result;
-    result.entries.reserve(count);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const char* raw = table.data() + i * 12;
-        Entry entry;
-        entry.tag = std::uint16_t(number(raw, 2));
-        entry.type = std::uint16_t(number(raw + 2, 2));
-        entry.count = std::uint32_t(number(raw + 4, 4));
-        const bool inline_ = typeSize(entry.type) * entry.count <= 4;
-        entry.valueAt = inline_ ? at + 2 + i * 12 + 8 : base_ + number(raw + 8, 4);
-        result.entries.push_back(entry);
-    }
+    result.at = at + 2;
+    result.count = count;
     if (chained) {
         result.next = number(table.data() + count * 12, 4);
     }
     return result;
+}
+
+TiffReader::Entry TiffReader::entryAt(const Directory& directory, std::uint64_t index) const {
+    const char* raw = directory.table.bytes().data() + index * 12;
+    Entry entry;
+    entry.tag = std::uint16_t(number(raw, 2));
+    entry.type = std::uint16_t(number(raw + 2, 2));
+    entry.count = std::uint32_t(number(raw + 4, 4));
+    const bool inline_ = typeSize(entry.type) * entry.count <= 4;
+    entry.valueAt = inline_ ? directory.at + index * 12 + 8 : base_ + number(raw + 8, 4);
+    return entry;
 }
 
 PropertyValue TiffReader::element(const char* raw, std::uint16_t type) const {
@@ -261,9 +263,8 @@ std::vector<std::uint64_t> TiffReader::offsets(const Entry& entry) const {
         return {};
     }
     const std::uint64_t size = typeSize(entry.type);
-    const ByteView held = entry.count <= kMaxListCount
-                              ? source_.view(entry.valueAt, size * entry.count)
-                              : ByteView();
+    const ByteView held =
+        entry.count <= kMaxListCount ? source_.view(entry.valueAt, size * entry.count) : ByteView();
     const std::string_view data = held.bytes();
     std::vector<std::uint64_t> result;
     for (std::size_t at = 0; at < data.size() && result.size() < kMaxSubDirectories; at += size) {
@@ -290,7 +291,8 @@ TiffReader::Findings TiffReader::readPrimary(ImageProperties& properties,
         return findings;
     }
     std::uint64_t exifOffset = 0;
-    for (const Entry& entry : first->entries) {
+    for (std::uint64_t i = 0; i < first->count; ++i) {
+        const Entry entry = entryAt(*first, i);
         switch (entry.tag) {
         case make:
             properties.tiff.make = value(entry);
@@ -335,7 +337,8 @@ void TiffReader::readExif(std::uint64_t offset, ImageProperties& properties) con
     if (!exif) {
         return;
     }
-    for (const Entry& entry : exif->entries) {
+    for (std::uint64_t i = 0; i < exif->count; ++i) {
+        const Entry entry = entryAt(*exif, i);
         switch (entry.tag) {
         case lensMake:
             properties.exif.lensMake = value(entry);
@@ -381,7 +384,8 @@ void TiffReader::readMakerNote(const Entry& entry, ImageProperties& properties) 
     if (!entries) {
         return;
     }
-    for (const Entry& noteEntry : entries->entries) {
+    for (std::uint64_t i = 0; i < entries->count; ++i) {
+        const Entry noteEntry = note.entryAt(*entries, i);
         if (noteEntry.tag == appleContentIdentifier) {
             properties.makerApple.contentIdentifier = note.value(noteEntry);
         }
@@ -395,7 +399,8 @@ bool TiffReader::holdsSensorData(const Directory& first) const {
         const Directory current = std::move(pending.back());
         pending.pop_back();
         std::vector<std::uint64_t> linked{current.next};
-        for (const Entry& entry : current.entries) {
+        for (std::uint64_t i = 0; i < current.count; ++i) {
+            const Entry entry = entryAt(current, i);
             if ((entry.tag == photometric && isOneOf(value(entry), kSensorPhotometrics)) ||
                 (entry.tag == compression && isOneOf(value(entry), kSensorCompressions))) {
                 return true;

@@ -43,8 +43,11 @@ private:
         std::uint32_t count = 0;
         std::uint64_t valueAt = 0; // absolute position of the value in the source
     };
+    // Entries are decoded as they are looked at: most of them are of no interest.
     struct Directory {
-        std::vector<Entry> entries;
+        ByteView table;       // the entries, 12 bytes each
+        std::uint64_t at = 0; // where the entries start in the source
+        std::uint64_t count = 0;
         std::uint64_t next = 0; // offset of the next directory in the chain, 0 at its end
     };
 
@@ -53,6 +56,7 @@ private:
         : source_(source), base_(base), bigEndian_(bigEndian), firstDirectory_(firstDirectory) {}
 
     std::optional<Directory> directory(std::uint64_t offset) const;
+    Entry entryAt(const Directory& directory, std::uint64_t index) const;
     PropertyValue value(const Entry& entry) const;
     PropertyValue element(const char* raw, std::uint16_t type) const;
     std::vector<std::uint64_t> offsets(const Entry& entry) const;

@@ -147,10 +147,11 @@ private:
         }
         const bool wasAux = bindings_.back();
         bindings_.pop_back();
-        auxBindings_ -= wasAux ? 1 : 0;
+        if (!wasAux || --auxBindings_ > 0) {
+            return;
+        }
         const auto at = std::size_t(std::max<XML_Index>(XML_GetCurrentByteIndex(parser_), 0));
-        if (wasAux && auxBindings_ == 0 &&
-            packet_.find(kAuxNamespace, std::min(at, packet_.size())) == std::string_view::npos) {
+        if (packet_.find(kAuxNamespace, std::min(at, packet_.size())) == std::string_view::npos) {
             XML_StopParser(parser_, XML_FALSE);
         }
     }

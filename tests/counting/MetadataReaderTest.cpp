@@ -94,6 +94,8 @@ TEST(MetadataReader, kindComesFromTheExtensionAlone) {
         {"README", Kind::other},        {"trailing.", Kind::other},
         {".jpg", Kind::other},          {"photo.jpg.xmp", Kind::other},
         {"song.mp3", Kind::other},      {"archive.tar.gz", Kind::other},
+        {"..jpg", Kind::image},         {"album.jpg/", Kind::other},
+        {"a.mov/clip", Kind::other},
     };
     for (const auto& [name, kind] : cases) {
         EXPECT_EQ(MetadataReader::kind(name), kind) << name;
