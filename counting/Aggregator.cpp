@@ -277,10 +277,7 @@ void Run::addAppleSample(const Entry& entry, std::int64_t focal35) {
 void Run::makeEntry(Entry& entry, const MediaRecord& record) {
     entry.camera = cameraOf(record);
     entry.lensKey = entry.rawLens;
-    const auto& crops = FamilyClassifier::cropFactors();
-    if (auto crop = crops.find(record.model); crop != crops.end()) {
-        entry.traits.cropFactor = crop->second;
-    }
+    entry.traits.cropFactor = FamilyClassifier::cropFactor(record.model);
     if (Naming::vendor(record.make) != "Apple") {
         return;
     }

@@ -1,5 +1,10 @@
 #include "Family.h"
 
+#include "MediaRecord.h"
+
+#include <rapidjson/document.h>
+#include <string>
+
 namespace tarnvik {
 namespace {
 
@@ -42,6 +47,18 @@ std::optional<Family> familyFromRawValue(std::string_view text) {
         }
     }
     return std::nullopt;
+}
+
+Family familyFromJson(const rapidjson::Value& value) {
+    if (!value.IsString()) {
+        throw DecodingError("A family is not text.");
+    }
+    const std::string_view text(value.GetString(), value.GetStringLength());
+    if (const std::optional<Family> family = familyFromRawValue(text)) {
+        return *family;
+    }
+    throw DecodingError("Cannot initialize Family from invalid text \"" + std::string(text) +
+                        "\".");
 }
 
 } // namespace tarnvik

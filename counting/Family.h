@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <rapidjson/fwd.h>
 #include <string_view>
 
 namespace tarnvik {
@@ -19,6 +20,9 @@ inline constexpr std::array<Family, 7> allFamilies{
 std::string_view rawValue(Family family);
 // The family whose stored text this is (case-sensitive); absent for any other text.
 std::optional<Family> familyFromRawValue(std::string_view text);
+// A family's JSON form is its stored text. Throws DecodingError when `value` is not text or
+// names no family.
+Family familyFromJson(const rapidjson::Value& value);
 
 // English texts; the application shows its own localized ones.
 std::string_view displayName(Family family);

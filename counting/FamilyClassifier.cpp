@@ -23,15 +23,22 @@ const std::unordered_map<std::string_view, double>& cropFactors() {
     return table;
 }
 
+std::optional<double> cropFactor(std::string_view model) {
+    const auto& table = cropFactors();
+    // The keys are ASCII; only a non-ASCII model can stand in another form ("K" as U+212A).
+    const auto found = text::isAscii(model) ? table.find(model) : table.find(text::composed(model));
+    if (found == table.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 Traits traits(const MediaRecord& record) {
     Traits result;
     if (auto lens = Naming::AppleLens::parse(Naming::rawLensString(record), record.make)) {
         result.applePosition = lens->position;
     }
-    const auto& table = cropFactors();
-    if (auto found = table.find(record.model); found != table.end()) {
-        result.cropFactor = found->second;
-    }
+    result.cropFactor = cropFactor(record.model);
     return result;
 }
 

@@ -16,6 +16,8 @@ namespace tarnvik::FamilyClassifier {
 // Crop factor by the record's raw model text (exact, case-sensitive), for cameras that do not
 // write a 35 mm equivalent.
 const std::unordered_map<std::string_view, double>& cropFactors();
+// The cropFactors() entry of a model; a model canonically equivalent to a key finds it too.
+std::optional<double> cropFactor(std::string_view model);
 
 // What classification reads from a record's make, model and lens texts. A caller that meets
 // the same texts many times works these out once and passes them in.

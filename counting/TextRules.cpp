@@ -210,12 +210,23 @@ std::string_view droppingCharacters(std::string_view text, std::size_t count) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
+    // The platform's whitespace on a line: tab and the space separators (Unicode Zs).
+    static constexpr std::string_view blanks[] = {
+        " ",      "\t",     "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
+        "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000"};
+    const auto blankLength = [&](bool atEnd) -> std::size_t {
+        for (std::string_view blank : blanks) {
+            if (atEnd ? text.ends_with(blank) : text.starts_with(blank)) {
+                return blank.size();
+            }
+        }
+        return 0;
+    };
+    while (const std::size_t n = blankLength(false)) {
+        text.remove_prefix(n);
     }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
+    while (const std::size_t n = blankLength(true)) {
+        text.remove_suffix(n);
     }
     return text;
 }

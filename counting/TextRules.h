@@ -38,7 +38,8 @@ bool hasCharacterPrefix(std::string_view text, std::string_view prefix);
 // `text` without its first `count` user-perceived characters (empty when it has fewer).
 std::string_view droppingCharacters(std::string_view text, std::size_t count);
 
-// Removes spaces and tabs (only those) at both ends.
+// Removes tabs and space characters (Unicode Zs: " ", no-break, ideographic…) at both
+// ends; line breaks stay.
 std::string_view trimmed(std::string_view text);
 
 // Locale-independent decimal parsing; the whole text must be the number (no white space).

@@ -41,7 +41,8 @@ AppInfo AppInfo::current() {
 }
 
 QString AppInfo::versionLabel() const {
-    return QStringLiteral("%1 (%2)").arg(version).arg(build);
+    // One arg() call: a version text holding "%2" must not take the build's place.
+    return QStringLiteral("%1 (%2)").arg(version, QString::number(build));
 }
 
 } // namespace brisolde

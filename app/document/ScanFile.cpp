@@ -49,10 +49,11 @@ std::optional<ScanFile::Library> decodeLibrary(const rapidjson::Value& root) {
     if (!object) {
         return std::nullopt;
     }
-    auto bookmark = QByteArray::fromBase64Encoding(
-        QByteArray::fromStdString(json::requiredString(*object, "bookmark")),
-        QByteArray::AbortOnBase64DecodingErrors);
-    if (!bookmark) {
+    const QByteArray text = QByteArray::fromStdString(json::requiredString(*object, "bookmark"));
+    auto bookmark = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    // Standard Base64 comes in whole groups of four, padded with '='; Qt would also take
+    // the padding left out.
+    if (!bookmark || text.size() % 4 != 0) {
         throw DecodingError("The value of \"bookmark\" is not valid Base64.");
     }
     return ScanFile::Library{requiredText(*object, "name"), requiredText(*object, "path"),

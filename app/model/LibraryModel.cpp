@@ -116,6 +116,8 @@ void LibraryModel::chooseLibrary() {
     if (!chosen) {
         return;
     }
+    // Paths compare code unit by code unit, not by canonical equivalence: here two spellings
+    // of one name are two folders.
     if (!rootURL_.isEmpty() && rootPath() == *chosen) {
         rescan();
         return;

@@ -279,21 +279,32 @@ QWidget* ContentView::view(ViewMode mode) {
     return view;
 }
 
-void ContentView::showMainArea() {
+QWidget* ContentView::mainAreaWidget() {
     switch (mainArea()) {
     case MainArea::noLibrary:
-        main_->setCurrentWidget(noLibrary_);
-        return;
+        return noLibrary_;
     case MainArea::scanning:
-        main_->setCurrentWidget(scanning_);
-        return;
+        return scanning_;
     case MainArea::unreadable:
         unreadable_->setDescription(library_->errorMessage().value_or(QString()));
-        main_->setCurrentWidget(unreadable_);
-        return;
+        return unreadable_;
     case MainArea::view:
-        main_->setCurrentWidget(view(state_->viewMode()));
-        return;
+        break;
+    }
+    return view(state_->viewMode());
+}
+
+// A view that goes out of sight is made anew when it comes back, so the lens table's sort
+// starts again as most pictures first.
+void ContentView::showMainArea() {
+    QWidget* shown = mainAreaWidget();
+    main_->setCurrentWidget(shown);
+    for (QWidget*& view : views_) {
+        if (view && view != shown) {
+            main_->removeWidget(view);
+            view->deleteLater();
+            view = nullptr;
+        }
     }
 }
 

@@ -76,6 +76,7 @@ private:
     QWidget* makeViewPicker(QWidget* parent);
     QWidget* view(ViewMode mode);
     void redraw();
+    QWidget* mainAreaWidget();
     void showMainArea();
 
     std::shared_ptr<LibraryModel> library_;
@@ -90,7 +91,7 @@ private:
     PlaceholderView* noLibrary_ = nullptr;
     PlaceholderView* scanning_ = nullptr;
     PlaceholderView* unreadable_ = nullptr;
-    std::array<QWidget*, 3> views_{}; // made on first use, by view mode
+    std::array<QWidget*, 3> views_{}; // only the shown one is kept, by view mode
     QAction* rescan_;
     QAction* showInspector_;
     QString subtitle_;

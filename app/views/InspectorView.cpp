@@ -25,6 +25,13 @@ namespace {
 
 using LocaleFormat::grouped;
 
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QString share(std::int64_t count, std::int64_t whole) {
     return LocaleFormat::percent(Export::shareOf(count, whole), 1);
 }
@@ -150,12 +157,13 @@ public:
             if (line > 0) {
                 grid->addWidget(new Divider(this), line++, 0, 1, 2);
             }
-            auto* label = new QLabel(row.label, this);
+            // Names and raw lens texts come from the files: shown as written, never as markup.
+            auto* label = plainLabel(row.label, this);
             label->setWordWrap(true);
             if (row.selectable) {
                 label->setTextInteractionFlags(Qt::TextSelectableByMouse);
             }
-            auto* value = new QLabel(row.value, this);
+            auto* value = plainLabel(row.value, this);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value->setWordWrap(wrapValues);
             value->setForegroundRole(QPalette::PlaceholderText);

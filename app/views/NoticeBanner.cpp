@@ -37,6 +37,7 @@ NoticeBanner::NoticeBanner(QWidget* parent) : QWidget(parent), text_(new QLabel(
     symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle")).pixmap(size, size));
     layout->addWidget(symbol, 0, Qt::AlignTop);
 
+    text_->setTextFormat(Qt::PlainText); // it names libraries and folders
     text_->setWordWrap(true);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(text_, 1);

@@ -17,6 +17,8 @@ constexpr int textWidth = 360;
 
 QLabel* centredLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
+    // An error text is shown verbatim, whatever it holds.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
     return label;

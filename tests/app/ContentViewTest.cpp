@@ -2,6 +2,7 @@
 
 #include "../counting/RecordBuilder.h"
 #include "FamiliesView.h"
+#include "LensTableModel.h"
 #include "LensTableView.h"
 #include "LibraryTestSupport.h"
 #include "ViewTestSupport.h"
@@ -11,11 +12,13 @@
 #include "views/InspectorView.h"
 #include "views/NoticeBanner.h"
 #include "views/PlaceholderView.h"
+#include "views/SelectionTable.h"
 #include "views/SidebarView.h"
 #include "views/StatusBarView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -246,6 +249,21 @@ private slots:
         view->state()->restoreState(settings);
         QVERIFY(shows<LensTableView>(*view));
         QVERIFY(toolButton(toolBar, "Lenses")->isChecked());
+    }
+
+    // The lens table is made anew after another view was shown, with its sort as at first.
+    void lensTableSortStartsAgain() {
+        const auto view = makeView(savedScan(twoCameras(), "files", 1h));
+        const auto lensTable = [&] {
+            auto* table = dynamic_cast<LensTableView*>(view->mainWidget());
+            return table ? table->table()->horizontalHeader() : nullptr;
+        };
+        QVERIFY(lensTable());
+        lensTable()->setSortIndicator(LensTableModel::camera, Qt::AscendingOrder);
+        view->state()->windowContext().viewMode.set(ViewMode::families);
+        view->state()->windowContext().viewMode.set(ViewMode::lenses);
+        QCOMPARE(lensTable()->sortIndicatorSection(), int(LensTableModel::pictures));
+        QCOMPARE(lensTable()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
     void toolbarActions() {

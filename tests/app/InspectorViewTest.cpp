@@ -115,14 +115,21 @@ private slots:
     void widgetShowsFormOrPlaceholder() {
         InspectorView view;
         QVERIFY(view.showsPlaceholder());
-        view.setContent(lensContent(lensRow(7, 0, {{Family::normal, 7}})));
+        LensRow row = lensRow(7, 0, {{Family::normal, 7}});
+        row.lens.rawStrings = {{"<b>RF50</b>", 7}};
+        view.setContent(lensContent(row));
         QVERIFY(!view.showsPlaceholder());
         QStringList texts;
         for (const QLabel* label : view.findChildren<QLabel*>()) {
             if (label->isVisibleTo(&view)) {
                 texts.append(label->text());
             }
+            // A raw text that looks like markup is still shown as written.
+            if (label->text() == "<b>RF50</b>") {
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
         }
+        QVERIFY(texts.contains("<b>RF50</b>"));
         QVERIFY(texts.contains("Share of camera"));
         QVERIFY(texts.contains("Normal  (36 to 69 mm)"));
         QVERIFY(!texts.contains("No Selection"));

@@ -213,6 +213,8 @@ void ScanFileTest::rejectsMalformedDocuments_data() {
         "library: The key \"bookmark\"");
     row("bookmark not Base64", with(R"("library":{"bookmark":"@@","name":"n","path":"p"})"),
         "Base64");
+    row("bookmark without its padding",
+        with(R"("library":{"bookmark":"AAE","name":"n","path":"p"})"), "Base64");
     row("fraction of a second", scan(R"("2024-05-01T09:30:00.5Z")", "1"),
         "scan: The value of \"date\"");
     row("no such day", scan(R"("2023-02-29T09:30:00Z")", "1"), "date");

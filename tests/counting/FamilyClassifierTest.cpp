@@ -1,5 +1,6 @@
 #include "FamilyClassifier.h"
 
+#include "JsonFields.h"
 #include "RecordBuilder.h"
 
 #include <cmath>
@@ -23,6 +24,16 @@ TEST(Family, StoredTextsRoundTripInCaseOrder) {
     EXPECT_EQ(familyFromRawValue(""), std::nullopt);
     EXPECT_EQ(displayName(Family::superTele), "Super Tele");
     EXPECT_EQ(rangeDescription(Family::normal), "36 to 69 mm");
+}
+
+TEST(Family, JsonFormIsTheStoredText) {
+    rapidjson::Document document;
+    json::parse(R"(["superTele", "selfie", "Wide", "", 3, null])", document);
+    EXPECT_EQ(familyFromJson(document[0]), Family::superTele);
+    EXPECT_EQ(familyFromJson(document[1]), Family::selfie);
+    for (rapidjson::SizeType i = 2; i < document.Size(); ++i) {
+        EXPECT_THROW(familyFromJson(document[i]), DecodingError) << i;
+    }
 }
 
 TEST(FamilyClassifier, BoundariesOfTheEquivalentFocalLength) {
@@ -60,6 +71,9 @@ TEST(FamilyClassifier, ClassifiesRecords) {
         {"crop factor, rounded", model("NIKON D70").focal(18), 27, Family::wide},
         {"crop factor, half away from zero", model("X100T").focal(23), 35, Family::wide},
         {"crop table is exact", model("NIKON D70s").focal(18), {}, Family::unknown},
+        {"crop key in another canonical form (KELVIN SIGN)", model("NI\u212AON D70").focal(18), 27,
+         Family::wide},
+        {"crop table is case-sensitive", model("Nikon D70").focal(18), {}, Family::unknown},
         {"no focal data", model("NIKON D70"), {}, Family::unknown},
         {"negative focal length", model("NIKON D70").focal(-3), {}, Family::unknown},
         {"NaN focal length", model("NIKON D70").focal(std::nan("")), {}, Family::unknown},

@@ -110,6 +110,9 @@ TEST(MetadataReader, stringValueRule) {
         {text(" - "), ""},
         {text("n/a"), "n/a"},
         {text("Sony\n"), "Sony\n"},
+        {text("\u00A0Leica\u3000\u2009"), "Leica"}, // no-break, ideographic, thin spaces
+        {text("\u00A0N/A\u202F"), ""},
+        {text("Pentax\u200B"), "Pentax\u200B"}, // a zero-width space is no space separator
         {num(17), ""},
         {PropertyValue(), ""},
         {list({text("a")}), ""},

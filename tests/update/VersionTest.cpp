@@ -87,6 +87,7 @@ private slots:
         QVERIFY(app.build > 0);
         QCOMPARE((AppInfo{"", "1.4", 27}.versionLabel()), QStringLiteral("1.4 (27)"));
         QCOMPARE((AppInfo{"", "2.0", 0}.versionLabel()), QStringLiteral("2.0 (0)"));
+        QCOMPARE((AppInfo{"", "2.0 %2", -1}.versionLabel()), QStringLiteral("2.0 %2 (-1)"));
     }
 
     void parsesVersions_data() {
