@@ -1,5 +1,6 @@
 #include "IsoMedia.h"
 
+#include "CorpusSupport.h"
 #include "ImageBytes.h"
 
 #include <cstdlib>
@@ -427,14 +428,13 @@ TEST(IsoMediaImage, notIsoMediaOrBroken) {
 
 // --- Real files ------------------------------------------------------------------------------
 
+// The sample files' media folder, when the collection is here.
 std::optional<std::filesystem::path> corpus() {
-    for (const char* name : {"KESTRANA_CORPUS_DIR", "KESTRANA_DEFAULT_CORPUS_DIR"}) {
-        const char* dir = std::getenv(name);
-        if (dir && *dir && std::filesystem::is_directory(std::filesystem::path(dir) / "media")) {
-            return std::filesystem::path(dir) / "media";
-        }
+    const auto dir = corpusDirectory();
+    if (!dir || !std::filesystem::is_directory(*dir / "media")) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return *dir / "media";
 }
 
 // What exiftool reports for these files; the record-level comparison with the whole catalog

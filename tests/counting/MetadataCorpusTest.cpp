@@ -1,6 +1,7 @@
 // Reads every file of the real-world sample collection and compares each record with the
 // ground truth that exiftool wrote into catalog.csv, after our own clean-up rules.
 
+#include "CorpusSupport.h"
 #include "MetadataReader.h"
 #include "TextRules.h"
 
@@ -17,15 +18,6 @@ using namespace tarnvik;
 namespace {
 
 using Row = std::map<std::string, std::string>;
-
-std::filesystem::path corpusDirectory() {
-    for (const char* variable : {"KESTRANA_CORPUS_DIR", "KESTRANA_DEFAULT_CORPUS_DIR"}) {
-        if (const char* value = std::getenv(variable); value && *value) {
-            return value;
-        }
-    }
-    return {};
-}
 
 // One CSV record; quoted fields may hold commas, doubled quotes and line breaks.
 bool readCsvRecord(std::istream& in, std::vector<std::string>& fields) {
@@ -216,7 +208,7 @@ bool hasImageMetadata(Row& row) {
 } // namespace
 
 TEST(MetadataCorpus, RecordsAgreeWithTheGroundTruth) {
-    const std::filesystem::path corpus = corpusDirectory();
+    const std::filesystem::path corpus = corpusDirectory().value_or(std::filesystem::path());
     if (corpus.empty() || !std::filesystem::exists(corpus / "catalog.csv")) {
         GTEST_SKIP() << "the sample collection is not here (set KESTRANA_CORPUS_DIR)";
     }

@@ -1,5 +1,6 @@
 #include "PhotosDatabase.h"
 
+#include "CorpusSupport.h"
 #include "TextRules.h"
 
 #include <cmath>
@@ -174,15 +175,6 @@ std::string icuDate(double secondsSinceReferenceDate) {
 
 // ---- Corpus ---------------------------------------------------------------------------------
 
-std::optional<fs::path> corpusDir() {
-    for (const char* name : {"KESTRANA_CORPUS_DIR", "KESTRANA_DEFAULT_CORPUS_DIR"}) {
-        const char* value = std::getenv(name);
-        if (value && *value && fs::is_directory(value))
-            return fs::path(value);
-    }
-    return std::nullopt;
-}
-
 std::vector<fs::path> corpusLibraries(const fs::path& corpus) {
     std::vector<fs::path> libraries;
     for (auto it = fs::recursive_directory_iterator(corpus); it != fs::end(it); ++it) {
@@ -272,7 +264,7 @@ std::string describe(const MediaRecord& r) {
 }
 
 TEST(PhotosDatabaseCorpus, EveryLibraryMatchesItsTruthAndStaysUntouched) {
-    const auto corpus = corpusDir();
+    const auto corpus = corpusDirectory();
     if (!corpus)
         GTEST_SKIP() << "no fixtures folder (set KESTRANA_CORPUS_DIR)";
     const auto libraries = corpusLibraries(*corpus);
