@@ -19,6 +19,7 @@ namespace kestrana {
 namespace {
 
 constexpr int chartHeight = 260;
+constexpr qsizetype maxUprightYearLabels = 12;
 constexpr int legendGap = 8;
 constexpr int legendSpacing = 16;
 
@@ -102,6 +103,8 @@ void YearsChart::rebuild() {
     auto* years = new QBarCategoryAxis;
     years->setCategories(shown_->years);
     years->setLabelsFont(ChartLook::caption(font()));
+    // Beyond a dozen years the labels no longer fit side by side and would be cut to "2…".
+    years->setLabelsAngle(shown_->years.size() > maxUprightYearLabels ? -90 : 0);
     auto* counts = new QValueAxis;
     ChartLook::setCountScale(counts,
                              ChartLook::roundedUp(double(tallest(shown_->counts, perYear))));
