@@ -66,8 +66,9 @@ HelpWindow::HelpWindow(HelpController* controller, QWidget* parent)
     connect(sidebar_, &QTreeWidget::currentItemChanged, this, &HelpWindow::selectionChanged);
     connect(controller_, &HelpController::currentSlugChanged, this,
             &HelpWindow::currentSlugChanged);
-    select(QStringLiteral("index"));
+    // Loaded before its row is selected, so selecting it finds the page already shown.
     controller_->load(QStringLiteral("index"));
+    select(QStringLiteral("index"));
 }
 
 HelpWindow* HelpWindow::showWindow() {
