@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kWorkers = 8;
-using Files = std::vector<std::filesystem::path>;
+using Files = tarnvik::FileList;
 
 // Reads the start of every file, as a reader that needs no more would.
 void readFloor(const Files& files) {
@@ -31,7 +31,7 @@ void readFloor(const Files& files) {
         threads.emplace_back([&] {
             std::vector<char> buffer(64 << 10);
             for (std::size_t k = next++; k < files.size(); k = next++) {
-                const int fd = ::open(files[k].c_str(), O_RDONLY | O_CLOEXEC);
+                const int fd = ::open(files.path(k).c_str(), O_RDONLY | O_CLOEXEC);
                 if (fd >= 0) {
                     [[maybe_unused]] const ssize_t got =
                         ::pread(fd, buffer.data(), buffer.size(), 0);

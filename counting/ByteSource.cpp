@@ -40,8 +40,10 @@ std::size_t MemoryByteSource::read(std::uint64_t offset, void* into, std::size_t
     return count;
 }
 
-FileByteSource::FileByteSource(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+FileByteSource::FileByteSource(const std::string& path) : FileByteSource(AT_FDCWD, path.c_str()) {}
+
+FileByteSource::FileByteSource(int folder, const char* name) {
+    fd_ = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
         return;
     }

@@ -67,10 +67,14 @@ private:
     std::string_view data_;
 };
 
-// A file opened read-only; reads with pread so one source can serve several readers.
+// A regular file opened read-only; reads with pread so one source can serve several readers.
+// Anything else (a FIFO, a device, a folder) stays closed: opening never waits for a writer or
+// a device, and the file is never made the controlling terminal.
 class FileByteSource final : public ByteSource {
 public:
     explicit FileByteSource(const std::string& path);
+    // `name` within the open folder `folder` (or AT_FDCWD), so that depth has no limit.
+    FileByteSource(int folder, const char* name);
     ~FileByteSource() override;
     FileByteSource(const FileByteSource&) = delete;
     FileByteSource& operator=(const FileByteSource&) = delete;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
@@ -51,168 +53,310 @@ bool isPackage(std::string_view name) {
     });
 }
 
-struct Entry {
-    std::string name;
-    unsigned char type = DT_UNKNOWN;
-};
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// One folder being listed: its entries, read at once so that no descriptor stays open while
-// its subfolders are listed.
-struct Folder {
-    std::filesystem::path path;
-    std::vector<Entry> entries;
-    std::size_t next = 0;
-};
+// Folders held open at once while listing: enough that a walk back up almost never reopens
+// one, few enough to stay far below any limit on open files whatever the depth.
+constexpr std::size_t kHeldFolders = 64;
 
 using FolderIdentity = std::pair<dev_t, ino_t>;
 
-// Reads a folder's entries; absent when it cannot be opened or was already listed (a bind
-// mount or a renamed folder can bring the walk back to it).
-std::optional<Folder> openFolder(const std::filesystem::path& path, bool followLink,
-                                 std::set<FolderIdentity>& listed) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    const int fd = ::open(path.c_str(), flags);
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// One folder being listed: its entries, read at once, and the folder itself while its
+// entries may still need it (to read their attributes or to open them).
+struct Frame {
+    FileList::Index folder = 0;
+    FolderIdentity identity;
+    std::unique_ptr<DIR, DirCloser> dir;
+    std::string names;                                            // each followed by a NUL
+    std::vector<std::pair<std::uint32_t, unsigned char>> entries; // name offset, d_type
+    std::size_t next = 0;
+
+    bool done() const { return next == entries.size() || !dir; }
+};
+
+// Reads the folder open at `fd` (which it takes over); absent when it cannot be read, when its
+// items' attributes cannot be read, or when it was already listed (a bind mount or a moved
+// folder can bring the walk back to it).
+std::optional<Frame> readFolder(int fd, std::set<FolderIdentity>& listed) {
     if (fd < 0) {
         return std::nullopt;
     }
     struct stat info {};
-    DIR* dir = nullptr;
-    if (::fstat(fd, &info) != 0 || !listed.emplace(info.st_dev, info.st_ino).second ||
-        (dir = ::fdopendir(fd)) == nullptr) {
+    // Looking up "." needs the right to search the folder, as reading any item's attributes
+    // does: without it, the names can be read but nothing more is known about them.
+    if (::fstatat(fd, ".", &info, 0) != 0 || !listed.emplace(info.st_dev, info.st_ino).second) {
         ::close(fd);
         return std::nullopt;
     }
-    Folder folder{path, {}, 0};
-    // A read error ends this folder's entries; what was read so far is kept.
-    while (const dirent* entry = ::readdir(dir)) {
-        folder.entries.push_back({entry->d_name, entry->d_type});
+    Frame frame;
+    frame.identity = {info.st_dev, info.st_ino};
+    frame.dir.reset(::fdopendir(fd));
+    if (!frame.dir) {
+        ::close(fd);
+        return std::nullopt;
     }
-    ::closedir(dir);
-    return folder;
+    // A read error ends this folder's entries; what was read so far is kept.
+    while (const dirent* entry = ::readdir(frame.dir.get())) {
+        if (entry->d_name[0] != '.') {
+            frame.entries.emplace_back(std::uint32_t(frame.names.size()), entry->d_type);
+            frame.names.append(entry->d_name, std::strlen(entry->d_name) + 1);
+        }
+    }
+    return frame;
 }
 
 // The entry's type without following a link; file systems that do not fill d_type need a stat.
-unsigned char entryType(const std::filesystem::path& path, unsigned char type) {
+unsigned char entryType(int folder, const char* name, unsigned char type) {
     if (type != DT_UNKNOWN) {
         return type;
     }
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return DT_UNKNOWN;
     }
     return S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
 }
 
-void readOne(const std::filesystem::path& file, Result& local) {
-    const MetadataReader::Kind kind = MetadataReader::kind(file);
+// The folders being listed, from the chosen one down to the current one. Only the deepest few
+// stay open; going back up to a closed one reopens it through its child's "..", checked to be
+// the same folder.
+class FolderStack {
+public:
+    bool empty() const { return frames_.empty(); }
+    Frame& top() { return frames_.back(); }
+
+    void push(Frame frame) {
+        frames_.push_back(std::move(frame));
+        if (frames_.size() - firstOpen_ > kHeldFolders) {
+            frames_[firstOpen_++].dir.reset();
+        }
+    }
+
+    void pop() {
+        Frame child = std::move(frames_.back());
+        frames_.pop_back();
+        if (frames_.empty() || frames_.size() > firstOpen_) {
+            return;
+        }
+        firstOpen_ = frames_.size() - 1;
+        Frame& parent = frames_.back();
+        // Reopened even when all its entries are done: its own parent is reached through it.
+        if (child.dir) {
+            parent.dir = reopen(dirfd(child.dir.get()), parent.identity);
+        }
+    }
+
+private:
+    static std::unique_ptr<DIR, DirCloser> reopen(int child, FolderIdentity identity) {
+        const int fd = ::openat(child, "..", kFolderFlags);
+        struct stat info {};
+        DIR* dir = nullptr;
+        if (fd < 0 || ::fstat(fd, &info) != 0 ||
+            FolderIdentity(info.st_dev, info.st_ino) != identity ||
+            (dir = ::fdopendir(fd)) == nullptr) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        return std::unique_ptr<DIR, DirCloser>(dir);
+    }
+
+    std::vector<Frame> frames_;
+    std::size_t firstOpen_ = 0; // frames below this one have closed their folders
+};
+
+// Opens the folders of a file list for one worker, keeping the last one open: the files of a
+// folder stand together in the list, so most files need no new folder. A folder is reached
+// from the one held when it lies below it, else from the chosen folder, one name at a time,
+// so that no path grows longer than the system accepts.
+class FolderOpener {
+public:
+    FolderOpener(const FileList& files, int root) : files_(files), root_(root), fd_(root) {}
+    ~FolderOpener() { release(); }
+    FolderOpener(const FolderOpener&) = delete;
+    FolderOpener& operator=(const FolderOpener&) = delete;
+
+    // The open folder, or -1 when it cannot be opened any more.
+    int open(FileList::Index folder) {
+        if (folder == current_) {
+            return fd_;
+        }
+        chain_.clear();
+        FileList::Index base = folder;
+        while (base != 0 && !(base == current_ && fd_ >= 0)) {
+            chain_.push_back(base);
+            base = files_.parent(base);
+        }
+        const int start = base == current_ && fd_ >= 0 ? fd_ : root_;
+        int fd = start;
+        for (auto step = chain_.rbegin(); step != chain_.rend() && fd >= 0; ++step) {
+            const int next = ::openat(fd, files_.folderName(*step), kFolderFlags | O_NOFOLLOW);
+            if (fd != start) {
+                ::close(fd);
+            }
+            fd = next;
+        }
+        if (fd != fd_) {
+            release();
+        }
+        fd_ = fd;
+        current_ = folder;
+        return fd_;
+    }
+
+private:
+    void release() {
+        if (fd_ >= 0 && fd_ != root_) {
+            ::close(fd_);
+        }
+    }
+
+    const FileList& files_;
+    const int root_;
+    int fd_;
+    FileList::Index current_ = 0;
+    std::vector<FileList::Index> chain_;
+};
+
+enum class Outcome { record, skipped, failed };
+
+Outcome readOne(const FileList& files, std::size_t index, FolderOpener& folders,
+                MediaRecord& slot) {
+    const std::string_view name = files.name(index);
+    const MetadataReader::Kind kind = MetadataReader::kindOfName(name);
     if (kind == MetadataReader::Kind::other) {
-        ++local.skipped;
-        return;
+        return Outcome::skipped;
     }
     std::optional<MediaRecord> record;
     try {
-        record = kind == MetadataReader::Kind::image ? MetadataReader::readImage(file)
-                                                     : MetadataReader::readMovie(file);
+        const FileByteSource source(folders.open(files.folder(index)), name.data());
+        record = kind == MetadataReader::Kind::image ? MetadataReader::readImage(source, name)
+                                                     : MetadataReader::readMovie(source, name);
     } catch (const std::exception&) {
         // Out of memory on one odd file costs that file, not the scan.
     }
-    if (record) {
-        local.records.push_back(std::move(*record));
-    } else {
-        ++local.failed;
+    if (!record) {
+        return Outcome::failed;
     }
+    slot = std::move(*record);
+    return Outcome::record;
 }
 
-Result work(const std::vector<std::filesystem::path>& files, std::size_t share, Counter& nextIndex,
-            Counter& finished, const Progress& progress) {
-    Result local;
-    local.records.reserve(share); // records are large: growing the list moves every one
-    while (const auto index = nextIndex.takeBelow(std::int64_t(files.size()))) {
-        readOne(files[std::size_t(*index)], local);
-        if (progress) {
-            progress(finished.increment());
+// What the workers of one scan share. Each file's record goes straight to the slot of its
+// index, so that no record is moved between lists.
+struct Work {
+    Work(const FileList& list, int rootFolder, const Progress& report)
+        : files(list), root(rootFolder), progress(report), slots(list.size()),
+          filled(list.size(), 0) {}
+
+    const FileList& files;
+    int root;
+    const Progress& progress;
+    std::vector<MediaRecord> slots;
+    std::vector<char> filled; // one per file: whether its slot holds a record
+    Counter nextIndex;
+    Counter finished;
+    std::mutex countsLock;
+    std::int64_t skipped = 0;
+    std::int64_t failed = 0;
+
+    void run() {
+        FolderOpener folders(files, root);
+        std::int64_t localSkipped = 0;
+        std::int64_t localFailed = 0;
+        while (const auto taken = nextIndex.takeBelow(std::int64_t(files.size()))) {
+            const auto index = std::size_t(*taken);
+            switch (readOne(files, index, folders, slots[index])) {
+            case Outcome::record:
+                filled[index] = 1;
+                break;
+            case Outcome::skipped:
+                ++localSkipped;
+                break;
+            case Outcome::failed:
+                ++localFailed;
+                break;
+            }
+            if (progress) {
+                progress(finished.increment());
+            }
         }
+        std::lock_guard guard(countsLock);
+        skipped += localSkipped;
+        failed += localFailed;
     }
-    return local;
-}
+};
 
 // Enough to keep any disk busy; a larger request would only cost threads.
 constexpr int kMaxWorkers = 256;
 
 } // namespace
 
-std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
+FileList listFiles(const std::filesystem::path& folder) {
+    FileList files(folder);
     std::set<FolderIdentity> listed;
-    std::vector<Folder> stack;
-    if (auto root = openFolder(folder, true, listed)) {
-        stack.push_back(std::move(*root));
+    FolderStack stack;
+    if (auto root = readFolder(::open(folder.c_str(), kFolderFlags), listed)) {
+        stack.push(std::move(*root));
     }
     // Depth first, each folder's entries in the file system's order, a subfolder's files
     // right where the subfolder stands.
     while (!stack.empty()) {
-        Folder& top = stack.back();
-        if (top.next == top.entries.size()) {
-            stack.pop_back();
+        Frame& top = stack.top();
+        if (top.done()) {
+            stack.pop();
             continue;
         }
-        const Entry& entry = top.entries[top.next++];
-        if (entry.name.starts_with('.')) {
-            continue;
-        }
-        std::filesystem::path path = top.path / entry.name;
-        const unsigned char type = entryType(path, entry.type);
+        const char* name = top.names.data() + top.entries[top.next].first;
+        const int fd = dirfd(top.dir.get());
+        const unsigned char type = entryType(fd, name, top.entries[top.next++].second);
         if (type == DT_REG) {
-            files.push_back(std::move(path));
-        } else if (type == DT_DIR && !isPackage(entry.name)) {
-            if (auto sub = openFolder(path, false, listed)) {
-                stack.push_back(std::move(*sub));
+            files.addFile(top.folder, name);
+        } else if (type == DT_DIR && !isPackage(name)) {
+            if (auto sub = readFolder(::openat(fd, name, kFolderFlags | O_NOFOLLOW), listed)) {
+                sub->folder = files.addFolder(top.folder, name);
+                stack.push(std::move(*sub));
             }
         }
     }
     return files;
 }
 
-Result scan(const std::vector<std::filesystem::path>& files, int concurrency,
-            const Progress& progress) {
-    Counter nextIndex;
-    Counter finished;
-    std::mutex doneLock;
-    std::vector<Result> done; // in the order the workers finished
+Result scan(const FileList& files, int concurrency, const Progress& progress) {
+    const int root = files.empty() ? -1 : ::open(files.root().c_str(), kFolderFlags);
+    Work work(files, root, progress);
     const auto needed = std::max<std::size_t>(files.size(), 1);
     const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers), needed));
-    auto worker = [&] {
-        Result local =
-            work(files, files.size() / std::size_t(workers) + 1, nextIndex, finished, progress);
-        std::lock_guard guard(doneLock);
-        done.push_back(std::move(local));
-    };
     {
         std::vector<std::jthread> threads;
         try {
             for (int i = 0; i < workers; ++i) {
-                threads.emplace_back(worker);
+                threads.emplace_back([&work] { work.run(); });
             }
         } catch (const std::system_error&) {
             // Fewer threads than asked: those running share the whole list anyway.
             if (threads.empty()) {
-                worker();
+                work.run();
             }
         }
     }
-    Result merged;
-    std::size_t total = 0;
-    for (const Result& part : done) {
-        total += part.records.size();
+    if (root >= 0) {
+        ::close(root);
     }
-    merged.records.reserve(total);
-    for (Result& part : done) {
-        merged.records.insert(merged.records.end(), std::make_move_iterator(part.records.begin()),
-                              std::make_move_iterator(part.records.end()));
-        merged.skipped += part.skipped;
-        merged.failed += part.failed;
+    // The records keep the listing's order.
+    Result result{std::move(work.slots), work.skipped, work.failed};
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < work.filled.size(); ++index) {
+        if (work.filled[index] != 0 && kept++ != index) {
+            result.records[kept - 1] = std::move(result.records[index]);
+        }
     }
-    return merged;
+    result.records.erase(result.records.begin() + std::ptrdiff_t(kept), result.records.end());
+    return result;
 }
 
 } // namespace tarnvik::LibraryScanner

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileList.h"
 #include "MediaRecord.h"
 
 #include <cstdint>
@@ -39,14 +40,14 @@ using Progress = std::function<void(std::int64_t finished)>;
 
 // The regular files under `folder`, recursively, in the file system's order. Hidden entries
 // (names starting with "."), the contents of package folders (".photoslibrary", ".app",
-// ".kestrana"…) and symbolic links are left out; folders that cannot be read are passed over.
-// Never fails: a folder that cannot be read lists as empty.
-std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder);
+// ".kestrana"…) and symbolic links are left out; folders that cannot be read are passed over,
+// and so is everything in a folder whose items' attributes cannot be read (one that may be
+// read but not searched). Never fails: a folder that cannot be read lists as empty.
+FileList listFiles(const std::filesystem::path& folder);
 
 // Reads every file with max(concurrency, 1) workers (never more than the files need). The
 // records come grouped by worker: each worker's in the order it took its files, the workers in
 // the order they finished. records + skipped + failed always equals the number of files.
-Result scan(const std::vector<std::filesystem::path>& files, int concurrency,
-            const Progress& progress = {});
+Result scan(const FileList& files, int concurrency, const Progress& progress = {});
 
 } // namespace tarnvik::LibraryScanner

@@ -20,12 +20,11 @@ constexpr std::size_t kMovieWindow = 4u << 10;
 
 // The last component and its extension, as path::filename() and path::extension() give them,
 // without building path objects: this runs for every file of a scan.
-std::string_view nameOf(const std::filesystem::path& file) {
-    const std::string_view path = file.native();
+std::string_view nameOf(std::string_view path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-std::optional<ContentType::ExtensionType> extensionType(const std::filesystem::path& file) {
+std::optional<ContentType::ExtensionType> extensionType(std::string_view file) {
     const std::string_view name = nameOf(file);
     const std::size_t dot = name.rfind('.');
     // No dot, a leading dot only (".jpg" is a hidden file's name), or a name that ends in one.
@@ -33,10 +32,6 @@ std::optional<ContentType::ExtensionType> extensionType(const std::filesystem::p
         return std::nullopt;
     }
     return ContentType::forExtension(name.substr(dot + 1));
-}
-
-std::string fileNameOf(const std::filesystem::path& file) {
-    return std::string(nameOf(file));
 }
 
 std::string movieText(const iso::MetadataValue& value) {
@@ -89,6 +84,10 @@ void applyTrackItems(const iso::MetadataItems& items, MediaRecord& record) {
 } // namespace
 
 Kind kind(const std::filesystem::path& file) {
+    return kindOfName(file.native());
+}
+
+Kind kindOfName(std::string_view file) {
     const auto type = extensionType(file);
     if (!type) {
         return Kind::other;
@@ -109,7 +108,14 @@ std::optional<MediaRecord> read(const std::filesystem::path& file) {
 }
 
 std::optional<MediaRecord> readImage(const std::filesystem::path& file) {
-    const FileByteSource source(file.native());
+    return readImage(FileByteSource(file.native()), nameOf(file.native()));
+}
+
+MediaRecord readMovie(const std::filesystem::path& file) {
+    return readMovie(FileByteSource(file.native()), nameOf(file.native()));
+}
+
+std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_view fileName) {
     if (!source.isOpen()) {
         return std::nullopt;
     }
@@ -117,16 +123,15 @@ std::optional<MediaRecord> readImage(const std::filesystem::path& file) {
     if (!properties) {
         return std::nullopt;
     }
-    return imageRecord(fileNameOf(file), *properties);
+    return imageRecord(std::string(fileName), *properties);
 }
 
-MediaRecord readMovie(const std::filesystem::path& file) {
+MediaRecord readMovie(const FileByteSource& source, std::string_view fileName) {
     MediaRecord record;
-    record.fileName = fileNameOf(file);
-    const auto type = extensionType(file);
+    record.fileName = fileName;
+    const auto type = extensionType(fileName);
     const auto mimeType = type ? UniformTypes::preferredMimeType(type->identifier) : std::nullopt;
     record.mimeType = mimeType ? std::string(*mimeType) : "video/unknown";
-    const FileByteSource source(file.native());
     const auto metadata = source.isOpen()
                               ? iso::readMovieMetadata(PrefetchedByteSource(source, kMovieWindow))
                               : std::nullopt;

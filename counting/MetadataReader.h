@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ByteSource.h"
 #include "ImageProperties.h"
 #include "MediaRecord.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Turns one picture or movie file into a media record. Holds no state: every function may run
 // on any thread at the same time for different files. Only metadata is read, never pixels,
@@ -16,6 +18,8 @@ enum class Kind { image, movie, other };
 
 // The kind of a file by its name's extension alone.
 Kind kind(const std::filesystem::path& file);
+// The same for a file's name or path given as text.
+Kind kindOfName(std::string_view file);
 
 // Reads a file by its kind: absent for `other` and for a picture without readable properties.
 std::optional<MediaRecord> read(const std::filesystem::path& file);
@@ -25,6 +29,11 @@ std::optional<MediaRecord> readImage(const std::filesystem::path& file);
 
 // Never fails: a file that is not a readable movie gives its name and MIME type only.
 MediaRecord readMovie(const std::filesystem::path& file);
+
+// The same two for a file already opened (a closed source reads as an unreadable file), named
+// by its last path component.
+std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_view fileName);
+MediaRecord readMovie(const FileByteSource& source, std::string_view fileName);
 
 // The record of a picture whose properties are known (what readImage does after reading).
 MediaRecord imageRecord(const std::string& fileName, const ImageProperties& properties);

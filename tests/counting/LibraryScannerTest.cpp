@@ -3,12 +3,20 @@
 #include "ImageBytes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarnvik;
@@ -18,22 +26,36 @@ using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
+// Removes `name` within the open folder `parent` and everything under it, through folder
+// descriptors, so that trees deeper than any path the system accepts go as well.
+void removeTree(int parent, const char* name) {
+    ::fchmodat(parent, name, 0700, 0);
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(parent, name, 0);
+        return;
+    }
+    DIR* dir = ::fdopendir(fd);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    for (const std::string& entry : names) {
+        removeTree(fd, entry.c_str());
+    }
+    ::closedir(dir);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
 class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "kestrana-scan-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data());
     }
-    ~TempFolder() {
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(
-                 root_, fs::directory_options::skip_permission_denied, ignored)) {
-            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-                fs::permissions(entry.path(), fs::perms::owner_all, ignored);
-            }
-        }
-        fs::remove_all(root_, ignored);
-    }
+    ~TempFolder() { removeTree(AT_FDCWD, root_.c_str()); }
     const fs::path& root() const { return root_; }
 
     fs::path write(const fs::path& relative, std::string_view bytes) const {
@@ -53,12 +75,62 @@ std::string jpeg(const std::string& make) {
     return imagebytes::jpeg({exifSegment(tiff({ascii(0x010F, make)}))});
 }
 
-std::vector<std::string> relativeTo(const fs::path& root, const std::vector<fs::path>& files) {
+std::vector<std::string> relativeTo(const fs::path& root, const FileList& files) {
     std::vector<std::string> out;
-    for (const auto& file : files) {
-        out.push_back(file.lexically_relative(root).string());
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        out.push_back(files.path(file).lexically_relative(root).string());
     }
     return out;
+}
+
+void writeAt(int folder, const char* name, std::string_view bytes) {
+    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+// Lists `root` as a user without special rights: as the user "nobody" when the tests run as
+// root, who may read and search every folder. Absent when that user cannot be taken on.
+std::optional<std::vector<std::string>> listUnprivileged(const fs::path& root) {
+    if (::geteuid() != 0) {
+        return relativeTo(root, LibraryScanner::listFiles(root));
+    }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr id_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0 ||
+            ::access(root.c_str(), R_OK | X_OK) != 0) {
+            ::_exit(2);
+        }
+        for (const std::string& file : relativeTo(root, LibraryScanner::listFiles(root))) {
+            [[maybe_unused]] const auto written =
+                ::write(channel[1], file.c_str(), file.size() + 1);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string names;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        names.append(buffer, std::size_t(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> files;
+    for (std::size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+        files.emplace_back(names.c_str() + start);
+    }
+    return files;
 }
 
 // --- Listing ---------------------------------------------------------------------------------
@@ -112,6 +184,75 @@ TEST(LibraryScannerList, theChosenFolderIsAlwaysEntered) {
     EXPECT_TRUE(LibraryScanner::listFiles(folder.write("file.jpg", "x")).empty());
 }
 
+TEST(LibraryScannerList, leavesOutTheItemsOfAFolderThatCannotBeSearched) {
+    TempFolder folder;
+    folder.write("open/a.jpg", "x");
+    folder.write("listOnly/b.jpg", "x");
+    folder.write("listOnly/c.mov", "x");
+    folder.write("listOnly/inner/d.jpg", "x");
+    const fs::perms everyone = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
+    for (const char* name : {"", "open"}) {
+        fs::permissions(folder.root() / name, everyone);
+    }
+    // Its names can be read, but not the attributes of what they name.
+    fs::permissions(folder.root() / "listOnly",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const auto files = listUnprivileged(folder.root());
+    if (!files) {
+        GTEST_SKIP() << "cannot list as a user without special rights (the user nobody, 65534, "
+                        "must be able to reach "
+                     << folder.root() << ")";
+    }
+    EXPECT_THAT(*files, ElementsAre("open/a.jpg"));
+}
+
+TEST(LibraryScannerList, folderChainsDeeperThanAnyPathAreListedAndReadWhole) {
+    TempFolder folder;
+    // Long names make the paths far longer than PATH_MAX; many levels make the walk close and
+    // reopen the folders it goes back up to.
+    constexpr int kDepth = 300;
+    const std::string photo = jpeg("Deep");
+    int expected = 0;
+    int level = ::open(folder.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int depth = 0; depth < kDepth; ++depth) {
+        writeAt(level, ("p" + std::to_string(depth) + ".jpg").c_str(), photo);
+        ++expected;
+        if (depth % 7 == 0) {
+            ASSERT_EQ(::mkdirat(level, "side", 0755), 0);
+            const int side = ::openat(level, "side", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            writeAt(side, "s.jpg", photo);
+            ::close(side);
+            ++expected;
+        }
+        const std::string name = "level-" + std::to_string(depth) + "-of-a-long-chain";
+        ASSERT_EQ(::mkdirat(level, name.c_str(), 0755), 0);
+        const int next = ::openat(level, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(level);
+        level = next;
+        ASSERT_GE(level, 0);
+    }
+    writeAt(level, "bottom.mov", "not a movie");
+    ++expected;
+    ::close(level);
+
+    const FileList files = LibraryScanner::listFiles(folder.root());
+    ASSERT_EQ(files.size(), std::size_t(expected));
+    std::size_t longest = 0;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        longest = std::max(longest, files.path(file).native().size());
+    }
+    EXPECT_GT(longest, std::size_t(PATH_MAX));
+    const auto result = LibraryScanner::scan(files, 8);
+    EXPECT_EQ(result.failed, 0);
+    ASSERT_EQ(result.records.size(), std::size_t(expected));
+    for (const MediaRecord& record : result.records) {
+        EXPECT_EQ(record.make, record.isVideo() ? "" : "Deep") << record.fileName;
+    }
+}
+
 // --- Scanning --------------------------------------------------------------------------------
 
 struct ProgressLog {
@@ -139,14 +280,14 @@ std::vector<std::int64_t> oneTo(std::int64_t count) {
 
 TEST(LibraryScannerScan, countsEveryFileInExactlyOnePlace) {
     TempFolder folder;
-    const std::vector<fs::path> files{
-        folder.write("\xFF\xFE.jpg", jpeg("TestCam")),
-        folder.write("notes.txt", "hello"),
-        folder.write("zero.jpg", ""),
-        folder.write("broken.jpg", "not a picture"),
-        folder.write("clip.mov", "not a movie either"),
-        folder.root() / "vanished.heic",
-    };
+    folder.write("\xFF\xFE.jpg", jpeg("TestCam"));
+    folder.write("notes.txt", "hello");
+    folder.write("zero.jpg", "");
+    folder.write("broken.jpg", "not a picture");
+    folder.write("clip.mov", "not a movie either");
+    folder.write("vanished.heic", jpeg("Gone"));
+    const FileList files = LibraryScanner::listFiles(folder.root());
+    fs::remove(folder.root() / "vanished.heic");
     ProgressLog progress;
     const auto result = LibraryScanner::scan(files, 3, progress.function());
     ASSERT_EQ(result.records.size(), 2u);
@@ -166,16 +307,55 @@ TEST(LibraryScannerScan, countsEveryFileInExactlyOnePlace) {
     EXPECT_THAT(names, UnorderedElementsAreArray({"\xFF\xFE.jpg", "clip.mov"}));
 }
 
+TEST(LibraryScannerScan, aFileThatBecameAFifoDoesNotStopTheScan) {
+    TempFolder folder;
+    for (const char* name : {"still.jpg", "other.jpg", "sub/still.jpg"}) {
+        folder.write(name, jpeg("Cam"));
+    }
+    folder.write("clip.mov", "x");
+    const FileList files = LibraryScanner::listFiles(folder.root());
+    const std::vector<fs::path> swapped{folder.root() / "still.jpg", folder.root() / "clip.mov",
+                                        folder.root() / "sub/still.jpg"};
+    for (const fs::path& file : swapped) {
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    }
+
+    auto scanning = std::async(std::launch::async, [&] { return LibraryScanner::scan(files, 2); });
+    if (scanning.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the scan waits for a writer to open a FIFO";
+        // Let the waiting opens through, so that the test can end.
+        while (scanning.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            for (const fs::path& file : swapped) {
+                if (const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        }
+    }
+    const auto result = scanning.get();
+    EXPECT_EQ(result.failed, 2);
+    std::vector<std::string> found;
+    for (const auto& record : result.records) {
+        found.push_back(record.fileName + " " + record.mimeType + " " + record.make);
+    }
+    EXPECT_THAT(found, UnorderedElementsAreArray(
+                           {"other.jpg image/jpeg Cam", "clip.mov video/quicktime "}));
+}
+
 TEST(LibraryScannerScan, manyWorkersReportEachCountOnce) {
     TempFolder folder;
-    std::vector<fs::path> files;
     for (int i = 0; i < 400; ++i) {
         const std::string name = std::to_string(i);
-        files.push_back(i % 4 == 3 ? folder.write(name + ".txt", "")
-                                   : folder.write(name + ".jpg", jpeg("Cam" + name)));
+        if (i % 4 == 3) {
+            folder.write(name + ".txt", "");
+        } else {
+            folder.write(name + ".jpg", jpeg("Cam" + name));
+        }
     }
     ProgressLog progress;
-    const auto result = LibraryScanner::scan(files, 8, progress.function());
+    const auto result =
+        LibraryScanner::scan(LibraryScanner::listFiles(folder.root()), 8, progress.function());
     EXPECT_EQ(progress.sorted(), oneTo(400));
     EXPECT_EQ(result.skipped, 100);
     EXPECT_EQ(result.failed, 0);
@@ -189,11 +369,15 @@ TEST(LibraryScannerScan, manyWorkersReportEachCountOnce) {
 
 TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
     TempFolder folder;
-    std::vector<fs::path> files;
+    for (const char* name : {"c.jpg", "a.jpg", "notes.txt", "b.jpg", "sub/d.jpg"}) {
+        folder.write(name, jpeg(name));
+    }
+    const FileList files = LibraryScanner::listFiles(folder.root());
     std::vector<std::string> expected;
-    for (const char* name : {"c.jpg", "a.jpg", "b.jpg"}) {
-        files.push_back(folder.write(name, jpeg(name)));
-        expected.push_back(name);
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        if (files.name(file) != "notes.txt") {
+            expected.emplace_back(files.name(file));
+        }
     }
     for (int concurrency : {1, 0, -3}) {
         SCOPED_TRACE(concurrency);
@@ -205,9 +389,9 @@ TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
         EXPECT_EQ(names, expected);
     }
     // More workers than files, and no files at all.
-    EXPECT_EQ(LibraryScanner::scan(files, 64).records.size(), 3u);
+    EXPECT_EQ(LibraryScanner::scan(files, 64).records.size(), 4u);
     ProgressLog progress;
-    const auto empty = LibraryScanner::scan({}, 8, progress.function());
+    const auto empty = LibraryScanner::scan(FileList(folder.root()), 8, progress.function());
     EXPECT_TRUE(empty.records.empty());
     EXPECT_EQ(empty.skipped + empty.failed, 0);
     EXPECT_TRUE(progress.values.empty());

@@ -1,0 +1,39 @@
+#include "FileList.h"
+
+#include <utility>
+
+namespace tarnvik {
+
+FileList::FileList(std::filesystem::path root) : root_(std::move(root)) {
+    folders_.push_back({store({}), 0});
+}
+
+std::filesystem::path FileList::path(std::size_t file) const {
+    std::vector<Index> chain;
+    for (Index folder = files_[file].folder; folder != 0; folder = parent(folder)) {
+        chain.push_back(folder);
+    }
+    std::filesystem::path out = root_;
+    for (auto folder = chain.rbegin(); folder != chain.rend(); ++folder) {
+        out /= folderName(*folder);
+    }
+    return out / name(file);
+}
+
+FileList::Index FileList::addFolder(Index parent, std::string_view name) {
+    folders_.push_back({store(name), parent});
+    return Index(folders_.size() - 1);
+}
+
+void FileList::addFile(Index folder, std::string_view name) {
+    files_.push_back({store(name), folder});
+}
+
+std::uint64_t FileList::store(std::string_view name) {
+    const std::uint64_t offset = names_.size();
+    names_.append(name);
+    names_.push_back('\0');
+    return offset;
+}
+
+} // namespace tarnvik
