@@ -4,10 +4,12 @@
 #include "document/ScanFileParser.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -119,117 +121,221 @@ ScanFile decodeRegularFile(const Descriptor& file, const fs::path& path) {
     return ScanFile::decode(readAll(file.get(), path));
 }
 
-void writeAll(int fd, std::string_view bytes, const fs::path& path) {
+// Errors name `document`, the package the user saves, never a staging path.
+void writeAll(int fd, std::string_view bytes, const fs::path& document) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written < 0) {
-            failWrite(path, errno);
+            failWrite(document, errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
-void writeDurably(const fs::path& path, std::string_view bytes) {
+void writeDurably(const fs::path& path, std::string_view bytes, const fs::path& document) {
     Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!out.isOpen()) {
-        failWrite(path, errno);
+        failWrite(document, errno);
     }
-    writeAll(out.get(), bytes, path);
+    writeAll(out.get(), bytes, document);
     if (::fsync(out.get()) != 0 || out.close() != 0) {
-        failWrite(path, errno);
+        failWrite(document, errno);
     }
 }
 
 // Makes a folder's entries (a new or renamed child) survive a crash.
-void syncFolder(const fs::path& folder) {
+void syncFolder(const fs::path& folder, const fs::path& document) {
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Some file systems cannot sync a folder (EINVAL); the data itself is already synced.
     if (!fd.isOpen() || (::fsync(fd.get()) != 0 && errno != EINVAL)) {
-        failWrite(folder, errno);
+        failWrite(document, errno);
     }
 }
 
-// A hidden folder beside the target where the new package is built. Whatever is left at its
-// path when it goes (a half-written package, or the old package after the swap) is removed.
-class StagingFolder {
-public:
-    StagingFolder(const fs::path& parent, const fs::path& name) {
-        std::random_device random;
-        for (int attempt = 0;; ++attempt) {
-            char suffix[20];
-            std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
-            path_ = parent / ("." + name.string() + "-" + suffix + ".saving");
-            if (::mkdir(path_.c_str(), 0777) == 0) {
-                return;
-            }
-            if (errno != EEXIST || attempt == 8) {
-                failWrite(path_, errno);
-            }
-        }
-    }
-    ~StagingFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-bool isPresent(const fs::path& path) {
+mode_t linkMode(const fs::path& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// Where a symbolic link at `path` leads, through every further link: the save goes there and
+// the link stays. A link that leads nowhere yet gets the new package where it points.
+fs::path linkTarget(fs::path path, const fs::path& document) {
+    for (int hops = 0; S_ISLNK(linkMode(path)); ++hops) {
+        std::error_code error;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error || hops == 40) {
+            failWrite(document, error ? error.value() : ELOOP);
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
 }
 
 // A folder without "document.json" is someone's folder, not a document: replacing it on a
 // mistaken save would delete whatever it holds.
-void refuseForeignFolder(const fs::path& target) {
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        !isPresent(target / documentFileName)) {
+void refuseForeignFolder(const fs::path& target, const fs::path& document) {
+    if (S_ISDIR(linkMode(target)) && linkMode(target / documentFileName) == 0) {
         throw DocumentError(DocumentError::Code::fileWriteFailed,
                             QCoreApplication::translate("ScanPackage",
                                                         "“%1” is a folder that is not a Kestrana "
                                                         "document; it was not replaced.")
-                                .arg(QString::fromStdString(target.string())));
+                                .arg(QString::fromStdString(document.string())));
     }
 }
 
-// Puts the staged package at the target. An existing document is swapped out in one step
-// and stays in the staging folder, which removes it; where the file system cannot swap, it
-// is moved aside first and put back if the new package cannot take its place.
-void moveIntoPlace(const fs::path& staged, const fs::path& target) {
-    if (!isPresent(target)) {
-        if (::rename(staged.c_str(), target.c_str()) != 0) {
-            failWrite(target, errno);
-        }
-        return;
+// The staging folder's name: short whatever the package's name (which may be up to NAME_MAX
+// itself), and the same on every save of one package, so that a save finds and removes what
+// an interrupted one left.
+std::string stagingName(const std::string& packageName) {
+    std::uint64_t hash = 0xcbf29ce484222325u; // 64-bit FNV-1a: stable across builds
+    for (const unsigned char c : packageName) {
+        hash = (hash ^ c) * 0x100000001b3u;
     }
-    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        return;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        failWrite(target, errno);
-    }
-    const fs::path parked = staged.string() + ".old";
-    if (::rename(target.c_str(), parked.c_str()) != 0) {
-        failWrite(target, errno);
-    }
-    if (::rename(staged.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::rename(parked.c_str(), target.c_str());
-        failWrite(target, error);
-    }
-    std::error_code ignored;
-    fs::remove_all(parked, ignored);
+    char name[40];
+    std::snprintf(name, sizeof name, ".kestrana-%016llx.saving",
+                  static_cast<unsigned long long>(hash));
+    return name;
 }
+
+// Earlier versions staged in ".NAME-XXXXXXXXXXXXXXXX.saving", parked the old package in the
+// same name plus ".old", and could leave either behind.
+bool isEarlierStaging(const std::string& entry, const std::string& packageName) {
+    const std::string prefix = "." + packageName + "-";
+    if (entry.size() < prefix.size() + 16 || entry.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::string_view rest = std::string_view(entry).substr(prefix.size());
+    const bool hex = std::all_of(rest.begin(), rest.begin() + 16, [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    });
+    return hex && (rest.substr(16) == ".saving" || rest.substr(16) == ".saving.old");
+}
+
+bool exchangeUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// One save of one package. The new "document.json" is written and synced in a staging folder
+// beside the package, then takes the package's place in one rename, so that the package's
+// path always holds the old document or the new one, even across a crash:
+// - no package yet: the staging folder is renamed to the package;
+// - where the file system exchanges two folders in one step: the staging folder and the
+//   package are exchanged, and the staging folder, now holding the old package, is removed;
+// - elsewhere (NFS, SMB, exFAT, FUSE): the staged file is renamed over the package's
+//   "document.json", and the package's other entries are removed after it.
+// A plain file at the package's path stays a plain file on the last path: turning it into a
+// folder there would leave a moment with no document.
+class Save {
+public:
+    Save(const fs::path& package, const SaveSeams& seams)
+        : document_(package.has_filename() ? package : package.parent_path()),
+          target_(linkTarget(document_, document_)),
+          parent_(target_.has_parent_path() ? target_.parent_path() : fs::path(".")),
+          staging_(parent_ / stagingName(target_.filename().string())), seams_(seams) {}
+
+    ~Save() {
+        std::error_code ignored;
+        fs::remove_all(staging_, ignored);
+    }
+    Save(const Save&) = delete;
+    Save& operator=(const Save&) = delete;
+
+    void run(std::string_view bytes) {
+        refuseForeignFolder(target_, document_);
+        removeLeftovers();
+        step("leftovers removed");
+        if (::mkdir(staging_.c_str(), 0777) != 0) {
+            failWrite(document_, errno);
+        }
+        step("staging folder made");
+        writeDurably(staging_ / documentFileName, bytes, document_);
+        step("document written");
+        syncFolder(staging_, document_);
+        step("staging folder synced");
+        const mode_t existing = linkMode(target_);
+        if (existing == 0) {
+            renameStep(staging_, target_, "package placed");
+        } else if (!seams_.exchangeFolders || !exchange()) {
+            replaceDocumentFile(S_ISDIR(existing) ? target_ / documentFileName : target_);
+        }
+        syncFolder(parent_, document_);
+        step("parent folder synced");
+    }
+
+private:
+    void step(std::string_view name) const {
+        if (seams_.afterStep) {
+            seams_.afterStep(name);
+        }
+    }
+
+    void renameStep(const fs::path& from, const fs::path& to, std::string_view stepName) {
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            failWrite(document_, errno);
+        }
+        step(stepName);
+    }
+
+    // What an interrupted save of this package left beside it: its staging folder, holding a
+    // new document not yet in place or an old one not yet removed.
+    void removeLeftovers() const {
+        std::error_code error;
+        fs::remove_all(staging_, error);
+        const std::string name = target_.filename().string();
+        for (fs::directory_iterator it(parent_, error), end; !error && it != end;
+             it.increment(error)) {
+            if (isEarlierStaging(it->path().filename().string(), name)) {
+                std::error_code ignored;
+                fs::remove_all(it->path(), ignored);
+            }
+        }
+    }
+
+    // False where the file system cannot exchange folders; nothing has changed then.
+    bool exchange() {
+        if (::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) !=
+            0) {
+            if (exchangeUnsupported(errno)) {
+                return false;
+            }
+            failWrite(document_, errno);
+        }
+        step("folders exchanged");
+        return true;
+    }
+
+    void replaceDocumentFile(const fs::path& file) {
+        renameStep(staging_ / documentFileName, file, "document renamed over");
+        if (file == target_) {
+            return;
+        }
+        syncFolder(target_, document_);
+        step("package synced");
+        removeOtherEntries();
+        step("other entries removed");
+    }
+
+    // A package holds "document.json" only.
+    void removeOtherEntries() const {
+        std::error_code error;
+        for (fs::directory_iterator it(target_, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->path().filename() != documentFileName) {
+                std::error_code ignored;
+                fs::remove_all(it->path(), ignored);
+            }
+        }
+    }
+
+    const fs::path document_;
+    const fs::path target_;
+    const fs::path parent_;
+    const fs::path staging_;
+    const SaveSeams& seams_;
+};
 
 } // namespace
 
@@ -253,16 +359,9 @@ ScanFile read(const fs::path& location) {
     return decodeRegularFile(document, location / documentFileName);
 }
 
-void write(const ScanFile& file, const fs::path& package) {
+void write(const ScanFile& file, const fs::path& package, const SaveSeams& seams) {
     const std::string bytes = file.encoded();
-    const fs::path target = package.has_filename() ? package : package.parent_path();
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    refuseForeignFolder(target);
-    StagingFolder staging(parent, target.filename());
-    writeDurably(staging.path() / documentFileName, bytes);
-    syncFolder(staging.path());
-    moveIntoPlace(staging.path(), target);
-    syncFolder(parent);
+    Save(package, seams).run(bytes);
 }
 
 } // namespace kestrana::ScanPackage

@@ -3,6 +3,8 @@
 #include "document/ScanFile.h"
 
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 // A scan document on disk: a package folder "Name.kestrana" holding one file,
 // "document.json", with the bytes of ScanFile::encoded(). A plain JSON file of the same
@@ -16,11 +18,21 @@ inline constexpr const char* documentFileName = "document.json";
 // file, fileReadFailed when the file system refuses, else the errors of ScanFile::decode.
 ScanFile read(const std::filesystem::path& location);
 
-// Saves the package, holding "document.json" only. The new package is written and flushed
-// beside the old one, then moved into its place, and only then is the old one removed, so a
-// failure (full disk, no permission) leaves the previous document as it was. An existing
-// folder that is not a scan document (no "document.json") is never replaced. Throws
-// DocumentError: invalidValue from the encoding, fileWriteFailed from the file system.
-void write(const ScanFile& file, const std::filesystem::path& package);
+// Ways into a save for tests of its crash safety.
+struct SaveSeams {
+    // Called after each step of the save with the step's name; may throw, or end the process,
+    // to stop the save there.
+    std::function<void(std::string_view step)> afterStep;
+    // False takes the path of file systems that cannot exchange two folders in one step.
+    bool exchangeFolders = true;
+};
+
+// Saves the package, holding "document.json" only, through a symbolic link to where the link
+// points. At every moment, a crash included, the package's path holds the previous document
+// or the new one; a failure (full disk, no permission) leaves the previous one as it was, and
+// the next save removes what an interrupted one left. An existing folder that is not a scan
+// document (no "document.json") is never replaced. Throws DocumentError: invalidValue from
+// the encoding, fileWriteFailed from the file system, naming `package`.
+void write(const ScanFile& file, const std::filesystem::path& package, const SaveSeams& seams = {});
 
 } // namespace kestrana::ScanPackage

@@ -10,8 +10,11 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestrana;
+using ScanPackage::SaveSeams;
 namespace fs = std::filesystem;
 
 Q_DECLARE_METATYPE(DocumentError::Code)
@@ -76,6 +79,42 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+struct StopSave {};
+
+// The steps a full save takes on one path, as its seam names them.
+QStringList stepsOfASave(const fs::path& parent, bool existing, bool exchange) {
+    fs::create_directories(parent);
+    const fs::path package = parent / "Steps.kestrana";
+    if (existing) {
+        ScanPackage::write(fileWith(1, "Old"), package);
+    }
+    QStringList steps;
+    SaveSeams seams;
+    seams.exchangeFolders = exchange;
+    seams.afterStep = [&](std::string_view step) {
+        steps << QString::fromUtf8(step.data(), qsizetype(step.size()));
+    };
+    ScanPackage::write(fileWith(1, "New"), package, seams);
+    fs::remove_all(parent);
+    return steps;
+}
+
+// Runs `action` in a child process and tells whether it ended it with _exit(0): a crash at a
+// chosen moment, which no destructor or handler of the save gets to see.
+template <typename Action> bool endedInChild(Action action) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            action();
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class ScanPackageTest : public QObject {
@@ -83,6 +122,12 @@ class ScanPackageTest : public QObject {
 
     QTemporaryDir temp;
     fs::path folder(const char* name) const { return fs::path(temp.filePath(name).toStdString()); }
+
+    void pathsOfASave() {
+        QTest::addColumn<bool>("exchange");
+        QTest::newRow("folders exchanged") << true;
+        QTest::newRow("file renamed over") << false;
+    }
 
 private slots:
     void writesAFolderHoldingOnlyTheDocument() {
@@ -100,8 +145,11 @@ private slots:
         QVERIFY(ScanPackage::read(package) == file);
     }
 
+    void savingOverAPackageDropsItsOtherFiles_data() { pathsOfASave(); }
+
     void savingOverAPackageDropsItsOtherFiles() {
-        const fs::path package = folder("Other.kestrana");
+        QFETCH(bool, exchange);
+        const fs::path package = folder(exchange ? "Other.kestrana" : "Other-files.kestrana");
         fs::create_directory(package);
         writeText(package / "document.json", fileWith(1, "Old").encoded());
         writeText(package / "notes.txt", "not read");
@@ -109,20 +157,184 @@ private slots:
         QCOMPARE(ScanPackage::read(package).library->name, QString("Old"));
 
         const ScanFile newer = fileWith(2, "New");
-        ScanPackage::write(newer, package);
+        const SaveSeams seams{{}, exchange};
+        ScanPackage::write(newer, package, seams);
         QCOMPARE(entries(package), std::set<std::string>{"document.json"});
         QVERIFY(ScanPackage::read(package) == newer);
-        QCOMPARE(entries(package.parent_path()).count("Other.kestrana"), std::size_t{1});
     }
 
+    void aPlainJsonFileOpensAndIsSavedAsAPackage_data() { pathsOfASave(); }
+
+    // Where folders cannot be exchanged, turning the file into a folder would leave a moment
+    // with no document: the file stays a file there, with the new contents.
     void aPlainJsonFileOpensAndIsSavedAsAPackage() {
-        const fs::path plain = folder("plain.json");
-        const ScanFile file = fileWith(2, "Plain");
-        writeText(plain, file.encoded());
-        QVERIFY(ScanPackage::read(plain) == file);
-        ScanPackage::write(file, plain);
-        QVERIFY(fs::is_directory(plain));
-        QVERIFY(ScanPackage::read(plain) == file);
+        QFETCH(bool, exchange);
+        const fs::path plain = folder(exchange ? "plain.json" : "plain-file.json");
+        writeText(plain, fileWith(2, "Plain").encoded());
+        QVERIFY(ScanPackage::read(plain) == fileWith(2, "Plain"));
+        const SaveSeams seams{{}, exchange};
+        const ScanFile newer = fileWith(3, "Newer");
+        ScanPackage::write(newer, plain, seams);
+        QCOMPARE(fs::is_directory(plain), exchange);
+        QVERIFY(ScanPackage::read(plain) == newer);
+    }
+
+    void savesWhereASymbolicLinkPoints_data() { pathsOfASave(); }
+
+    void savesWhereASymbolicLinkPoints() {
+        QFETCH(bool, exchange);
+        const fs::path base = folder(exchange ? "linked-exchange" : "linked-rename");
+        fs::create_directories(base / "real");
+        fs::create_directories(base / "links");
+        const fs::path real = base / "real" / "Trip.kestrana";
+        ScanPackage::write(fileWith(1, "Old"), real);
+        // A relative link to a link to the package, and a link to where no package is yet.
+        fs::create_symlink(real, base / "links" / "Absolute.kestrana");
+        fs::create_symlink("Absolute.kestrana", base / "links" / "Trip.kestrana");
+        fs::create_symlink("../real/Later.kestrana", base / "links" / "Later.kestrana");
+
+        const SaveSeams seams{{}, exchange};
+        ScanPackage::write(fileWith(2, "New"), base / "links" / "Trip.kestrana", seams);
+        ScanPackage::write(fileWith(3, "Later"), base / "links" / "Later.kestrana", seams);
+        QVERIFY(fs::is_symlink(base / "links" / "Trip.kestrana"));
+        QVERIFY(fs::is_symlink(base / "links" / "Later.kestrana"));
+        QVERIFY(ScanPackage::read(real) == fileWith(2, "New"));
+        QVERIFY(ScanPackage::read(base / "real" / "Later.kestrana") == fileWith(3, "Later"));
+        QCOMPARE(entries(base / "real"),
+                 (std::set<std::string>{"Later.kestrana", "Trip.kestrana"}));
+        QCOMPARE(entries(base / "links"),
+                 (std::set<std::string>{"Absolute.kestrana", "Later.kestrana", "Trip.kestrana"}));
+
+        fs::create_symlink("Loop.kestrana", base / "links" / "Loop.kestrana");
+        const DocumentError loop = errorOf(
+            [&] { ScanPackage::write(fileWith(1, "x"), base / "links" / "Loop.kestrana"); });
+        QCOMPARE(loop.code(), DocumentError::Code::fileWriteFailed);
+        QVERIFY2(loop.description().contains("Loop.kestrana"), qPrintable(loop.description()));
+    }
+
+    // A name as long as a file name may be, saved new and then over itself.
+    void aPackageNameOfTheLongestLengthSaves_data() { pathsOfASave(); }
+
+    void aPackageNameOfTheLongestLengthSaves() {
+        QFETCH(bool, exchange);
+        const fs::path parent = folder(exchange ? "long-exchange" : "long-rename");
+        fs::create_directory(parent);
+        const std::string name = std::string(255 - 9, 'n') + ".kestrana";
+        const SaveSeams seams{{}, exchange};
+        ScanPackage::write(fileWith(1, "First"), parent / name, seams);
+        ScanPackage::write(fileWith(2, "Second"), parent / name, seams);
+        QVERIFY(ScanPackage::read(parent / name) == fileWith(2, "Second"));
+        QCOMPARE(entries(parent), std::set<std::string>{name});
+    }
+
+    // Folders that earlier versions staged in and never removed when a save was killed go
+    // with the next save of the same package; anything else beside it stays.
+    void removesWhatEarlierVersionsLeft() {
+        const fs::path parent = folder("earlier");
+        fs::create_directory(parent);
+        const fs::path package = parent / "Trip.kestrana";
+        ScanPackage::write(fileWith(1, "Old"), package);
+        const std::set<std::string> kept{"Trip.kestrana", ".Trip.kestrana-notes",
+                                         ".Trip.kestrana-0123456789abcdeg.saving",
+                                         ".Other.kestrana-0123456789abcdef.saving"};
+        for (const std::string& name :
+             {std::string(".Trip.kestrana-0123456789abcdef.saving"),
+              std::string(".Trip.kestrana-fedcba9876543210.saving.old")}) {
+            fs::create_directory(parent / name);
+            writeText(parent / name / "document.json", "{}");
+        }
+        for (const std::string& name : kept) {
+            fs::create_directories(parent / name);
+        }
+        ScanPackage::write(fileWith(2, "New"), package);
+        QCOMPARE(entries(parent), kept);
+    }
+
+    // Stops a save after each of its steps, as a failure (the save's own clean-up runs) or
+    // as a crash (the process ends there). At every step the package's path holds the old
+    // document or the new one, and the next save leaves nothing of the stopped one behind.
+    void aStoppedSaveLeavesTheOldOrTheNewDocument_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("stopAfter");
+        QTest::addColumn<bool>("crash");
+        const struct {
+            const char* path;
+            bool existing;
+            bool exchange;
+            const char* mustTake;
+        } paths[] = {{"new", false, true, "package placed"},
+                     {"exchange", true, true, "folders exchanged"},
+                     {"rename", true, false, "document renamed over"}};
+        for (const auto& p : paths) {
+            const QStringList steps =
+                stepsOfASave(folder(p.path) / "probe", p.existing, p.exchange);
+            QVERIFY2(steps.contains(p.mustTake), qPrintable(steps.join(", ")));
+            for (int i = 0; i < steps.size(); ++i) {
+                for (const bool crash : {false, true}) {
+                    QTest::addRow("%s, %s after %s", p.path, crash ? "crash" : "failure",
+                                  qPrintable(steps[i]))
+                        << p.path << i << crash;
+                }
+            }
+        }
+    }
+
+    void aStoppedSaveLeavesTheOldOrTheNewDocument() {
+        QFETCH(QString, path);
+        QFETCH(int, stopAfter);
+        QFETCH(bool, crash);
+        const fs::path parent =
+            folder(qPrintable(QString("stopped-%1-%2-%3").arg(path).arg(stopAfter).arg(crash)));
+        fs::create_directories(parent);
+        const fs::path package = parent / "Trip.kestrana";
+        const ScanFile old = fileWith(2, "Old");
+        const ScanFile next = fileWith(3, "New");
+        if (path != "new") {
+            ScanPackage::write(old, package);
+            writeText(package / "notes.txt", "dropped by a save");
+        }
+        // Absent is the old state of a new package.
+        const auto holdsOldOrNew = [&] {
+            if (path == "new" && !fs::exists(package)) {
+                return true;
+            }
+            try {
+                const ScanFile now = ScanPackage::read(package);
+                return now == old || now == next;
+            } catch (const DocumentError&) {
+                return false;
+            }
+        };
+        SaveSeams seams;
+        seams.exchangeFolders = path != "rename";
+        int step = 0;
+        bool alwaysOldOrNew = true;
+        seams.afterStep = [&](std::string_view) {
+            alwaysOldOrNew = alwaysOldOrNew && holdsOldOrNew();
+            if (step++ == stopAfter) {
+                if (crash) {
+                    _exit(alwaysOldOrNew ? 0 : 3);
+                }
+                throw StopSave{};
+            }
+        };
+        if (crash) {
+            QVERIFY(endedInChild([&] { ScanPackage::write(next, package, seams); }));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(StopSave, ScanPackage::write(next, package, seams));
+            QVERIFY(alwaysOldOrNew);
+            // The failed save removed its own staging folder.
+            std::set<std::string> left = entries(parent);
+            left.erase("Trip.kestrana");
+            QCOMPARE(left, std::set<std::string>{});
+        }
+        QVERIFY(holdsOldOrNew());
+
+        const ScanFile after = fileWith(4, "After");
+        ScanPackage::write(after, package, SaveSeams{{}, path != "rename"});
+        QVERIFY(ScanPackage::read(package) == after);
+        QCOMPARE(entries(parent), std::set<std::string>{"Trip.kestrana"});
+        QCOMPARE(entries(package), std::set<std::string>{"document.json"});
     }
 
     void refusesWhatIsNotADocument_data() {
@@ -169,7 +381,7 @@ private slots:
         QTest::addColumn<DocumentError::Code>("code");
         QTest::addColumn<QString>("mentions");
         QTest::newRow("disk full halfway")
-            << "full" << DocumentError::Code::fileWriteFailed << "document.json";
+            << "full" << DocumentError::Code::fileWriteFailed << "Kept.kestrana”: File too large";
         QTest::newRow("value JSON cannot hold") << "nan" << DocumentError::Code::invalidValue << "";
     }
 
@@ -195,6 +407,7 @@ private slots:
         QTEST(error.code(), "code");
         QFETCH(QString, mentions);
         QVERIFY2(error.description().contains(mentions), qPrintable(error.description()));
+        QVERIFY(!error.description().contains("saving"));
         QVERIFY(ScanPackage::read(package) == previous);
         QCOMPARE(entries(parent), std::set<std::string>{"Kept.kestrana"});
     }
