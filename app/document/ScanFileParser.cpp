@@ -10,6 +10,7 @@
 #include "document/DocumentError.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -167,6 +168,22 @@ bool isValidUtf8(std::string_view text) {
                         QString::fromStdString("The given data was not valid JSON: " + reason));
 }
 
+// Where the reader starts: after a UTF-8 byte-order mark, which other JSON readers of the
+// platform accept too. A value that is not an object is refused at its first byte rather than
+// read to its end, however long it is; text that is no value at all is left to the reader to
+// name.
+std::size_t valueStart(std::string_view text) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    const std::size_t start = text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+    const std::size_t first = text.find_first_not_of(" \t\n\r", start);
+    if (first != std::string_view::npos &&
+        std::string_view("[\"-0123456789tfn").find(text[first]) != std::string_view::npos) {
+        throw DocumentError(DocumentError::Code::dataCorrupted,
+                            QStringLiteral("Expected a JSON object for the scan document."));
+    }
+    return start;
+}
+
 // The shortest text of a record that decodes: every text key must be there.
 constexpr std::size_t shortestRecordBytes =
     sizeof(R"({"contentIdentifier":"","dateTimeOriginal":"","fileName":"","lens":"",)"
@@ -203,6 +220,10 @@ private:
     std::size_t size_;
 };
 
+// Far deeper than a scan document goes (a record sits at depth 3); a deeper text is refused
+// before the reader's own stack grows with it.
+constexpr int maxNesting = 64;
+
 // Routes the reader's events: a record's into a tree of its own, decoded when it ends; all
 // others into the tree of the document. Lives for one parse of one text.
 class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
@@ -216,30 +237,42 @@ public:
 
     // Every event the reader sends is handled below; any other stops it rather than vanish.
     bool Default() { return false; }
-    bool Null() { return add(eventWith(Event::Kind::null), 0); }
+    bool Null() { return value(eventWith(Event::Kind::null)); }
     bool Bool(bool b) {
         Event e = eventWith(Event::Kind::boolean);
         e.value.boolean = b;
-        return add(e, 0);
+        return value(e);
     }
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-        return add(numberEvent({text, length}), 0);
+        return value(numberEvent({text, length}));
     }
     // Parsing in place never asks for a copy: texts stay valid where they are.
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        return add(textEvent(Event::Kind::string, text, length), 0);
+        return value(textEvent(Event::Kind::string, text, length));
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (skipping_ > 0) {
+            return true;
+        }
+        if (!isReadKey({text, length})) {
+            skipValue_ = true;
+            return true;
+        }
+        if (!inRecords_) {
+            ++members_[depth_];
+        }
         return add(textEvent(Event::Kind::key, text, length), 0);
     }
-    bool StartObject() { return add(eventWith(Event::Kind::startObject), 1); }
+    bool StartObject() { return open(Event::Kind::startObject, Event::Kind::endObject); }
     bool EndObject(rapidjson::SizeType members) {
-        return add(eventWith(Event::Kind::endObject, members), -1);
+        return close(eventWith(Event::Kind::endObject, members));
     }
-    bool StartArray() { return add(eventWith(Event::Kind::startArray), 1); }
+    bool StartArray() { return open(Event::Kind::startArray, Event::Kind::endArray); }
     bool EndArray(rapidjson::SizeType elements) {
-        return add(eventWith(Event::Kind::endArray, elements), -1);
+        return close(eventWith(Event::Kind::endArray, elements));
     }
+
+    bool tooDeep() const { return nesting_ > maxNesting; }
 
     const std::vector<Event>& treeEvents() const { return tree_; }
 
@@ -247,6 +280,75 @@ public:
     const std::optional<std::string>& failure() const { return failure_; }
 
 private:
+    // A scalar, unless it is the value of a member that is skipped.
+    bool value(const Event& e) {
+        if (skipping_ > 0 || std::exchange(skipValue_, false)) {
+            return true;
+        }
+        return add(e, 0);
+    }
+
+    // Decoding reads what is inside the document, "library", "scan", "records" and each
+    // record; any other object or array is kept empty (decoding only sees that it is not the
+    // type it wants) and what it holds is skipped, as is the value of a member never read.
+    bool open(Event::Kind start, Event::Kind end) {
+        if (++nesting_ > maxNesting) {
+            return false;
+        }
+        if (skipping_ > 0 || std::exchange(skipValue_, false)) {
+            ++skipping_;
+            return true;
+        }
+        const bool readsContents = inRecords_ ? depth_ == 2 && start == Event::Kind::startObject
+                                              : depth_ == 0 || (depth_ == 1 && isSection(start));
+        if (!inRecords_ && readsContents) {
+            section_ = lastKey_;
+            members_[depth_ + 1] = 0;
+        }
+        add(eventWith(start), 1);
+        if (!readsContents) {
+            add(eventWith(end, 0), -1);
+            skipping_ = 1;
+        }
+        return true;
+    }
+
+    bool close(Event e) {
+        --nesting_;
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        // The reader counted the members that were skipped too.
+        if (!inRecords_ && e.kind == Event::Kind::endObject) {
+            e.count = members_[depth_];
+        }
+        return add(e, -1);
+    }
+
+    bool isSection(Event::Kind start) const {
+        return start == Event::Kind::startArray ? lastKey_ == "records"
+                                                : lastKey_ == "library" || lastKey_ == "scan";
+    }
+
+    // The keys ScanFile::decode reads, by the object they are in; a record's are all kept.
+    bool isReadKey(std::string_view key) const {
+        static constexpr std::string_view document[] = {"formatVersion", "library", "records",
+                                                        "scan"};
+        static constexpr std::string_view library[] = {"bookmark", "name", "path"};
+        static constexpr std::string_view scan[] = {"date", "duration", "source"};
+        const auto among = [key](const auto& keys) {
+            return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+        };
+        if (inRecords_) {
+            return true;
+        }
+        if (depth_ == 1) {
+            return among(document);
+        }
+        return section_ == "library" ? among(library) : among(scan);
+    }
+
     // Depth 1 is inside the top-level object, depth 2 inside its "records" array.
     bool add(Event e, int depthChange) {
         if (inRecords_) {
@@ -260,8 +362,10 @@ private:
             // The text where it stands is given back as reading goes on; keep a copy.
             e.value.text = treeTexts_.emplace_back(e.value.text, e.count).c_str();
         }
-        recordsKeyPending_ = e.kind == Event::Kind::key && depth_ == 1 &&
-                             std::string_view(e.value.text, e.count) == "records";
+        if (e.kind == Event::Kind::key) {
+            lastKey_ = std::string_view(e.value.text, e.count);
+        }
+        recordsKeyPending_ = e.kind == Event::Kind::key && depth_ == 1 && lastKey_ == "records";
         tree_.push_back(e);
         depth_ += depthChange;
         return true;
@@ -310,6 +414,17 @@ private:
     int depth_ = 0;
     bool recordsKeyPending_ = false;
     bool inRecords_ = false;
+    // The last key kept outside the records (its text lives in treeTexts_), and the key of
+    // the object at depth 2.
+    std::string_view lastKey_;
+    std::string_view section_;
+    // Every open object and array, skipped or not; the depth of a skipped value inside it;
+    // whether the next value belongs to a skipped member.
+    int nesting_ = 0;
+    int skipping_ = 0;
+    bool skipValue_ = false;
+    // The members kept in the open objects outside the records, by depth.
+    std::array<rapidjson::SizeType, 3> members_{};
 
     // One record's tree at a time, in a pool that is emptied before each.
     alignas(std::max_align_t) char poolBuffer_[16384];
@@ -328,20 +443,25 @@ void ScanFileParser::parse(std::string& text) {
     if (!isValidUtf8(text)) {
         failParse("the text is not valid UTF-8");
     }
+    const std::size_t start = valueStart(text);
     const std::size_t size = text.size();
     text.append(padding, '\0');
-    rapidjson::InsituStringStream stream(text.data());
+    rapidjson::InsituStringStream stream(text.data() + start);
     Handler handler(text, stream);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<flags>(stream, handler);
     text.resize(size);
+    const std::string at = " (at byte " + std::to_string(start + stream.Tell()) + ")";
+    if (handler.tooDeep()) {
+        failParse("arrays and objects nest more than " + std::to_string(maxNesting) + " deep" + at);
+    }
     if (result.IsError()) {
         failParse(std::string(rapidjson::GetParseError_En(result.Code())) + " (at byte " +
-                  std::to_string(result.Offset()) + ")");
+                  std::to_string(start + result.Offset()) + ")");
     }
     // Parsing in place stops at the first NUL byte; one before the end is not JSON.
-    if (stream.Tell() != size) {
-        failParse("unexpected NUL byte (at byte " + std::to_string(stream.Tell()) + ")");
+    if (start + stream.Tell() != size) {
+        failParse("unexpected NUL byte" + at);
     }
     Replay replay{handler.treeEvents(), true};
     root_.Populate(replay);

@@ -11,10 +11,11 @@
 namespace kestrana {
 
 // One pass over a scan document's JSON that never holds the whole tree: every element of the
-// top-level "records" array is decoded into a MediaRecord as soon as it ends, and everything
-// else becomes a small tree in which "records" stays an empty array. The pages of text that
-// the records came from are given back as reading goes on, so a large document ends up held
-// about once, as records, rather than as text, tree and records.
+// top-level "records" array is decoded into a MediaRecord as soon as it ends, and the members
+// that decoding reads become a small tree in which "records" stays an empty array; members it
+// never reads are skipped without being kept. The pages of text that the records came from
+// are given back as reading goes on, so a large document ends up held about once, as records,
+// rather than as text, tree and records.
 class ScanFileParser {
 public:
     // Parsing in place appends this many NUL bytes to the text, as the reader scans it in
@@ -22,8 +23,9 @@ public:
     static constexpr std::size_t padding = 16;
 
     // Parses `text` in place, which leaves it unusable (it is also partly given back to the
-    // system). Throws DocumentError (dataCorrupted) when the text is not one well-formed UTF-8
-    // JSON value.
+    // system). A UTF-8 byte-order mark in front is passed over. Throws DocumentError
+    // (dataCorrupted) when the text is not one well-formed UTF-8 JSON object, at its first
+    // byte when it is another kind of value, and as soon as it nests deeper than 64 levels.
     void parse(std::string& text);
 
     // The document without the elements of its top-level "records" array.

@@ -1,6 +1,7 @@
 #include "document/ScanFile.h"
 
 #include "document/DocumentError.h"
+#include "document/ScanFileParser.h"
 
 #include <QTest>
 #include <cmath>
@@ -90,6 +91,7 @@ private slots:
     void rejectsMalformedDocuments_data();
     void rejectsMalformedDocuments();
     void reportsTheFirstRecordThatFails();
+    void keepsOnlyWhatDecodingReads();
     void comparesTextsCanonicallyAndNaNAsUnequal();
     void aValueJsonCannotHoldFailsTheEncoding();
 };
@@ -133,6 +135,12 @@ void ScanFileTest::decodesWhatTheFormatAllows_data() {
         << QByteArray(R"({"records":[],"scan":null,"library":null,"formatVersion":0,)"
                       R"("extra":{"records":[1,{"x":[]}]}})")
         << qint64(0) << false << false << 0;
+    QTest::newRow("byte-order mark, unknown values of every kind")
+        << QByteArray("\xEF\xBB\xBF"
+                      R"({"formatVersion":1,"extra":[[{"a":[1,"x"]}],{}],"more":"x",)"
+                      R"("records":[],"library":{"bookmark":"","name":"L","path":"/",)"
+                      R"("icon":{"png":[1,2]}},"last":null})")
+        << qint64(1) << true << false << 0;
     QTest::newRow("negative version written as -7e0")
         << QByteArray(R"( {"formatVersion":-7e0,"records":[]} )") << qint64(-7) << false << false
         << 0;
@@ -192,6 +200,9 @@ void ScanFileTest::rejectsMalformedDocuments_data() {
     row("UTF-8 cut short at the end", "{\"formatVersion\":1,\"records\":[],\"x\":\"\xf0",
         "not valid JSON");
     row("array", "[1]", "object");
+    row("text after a byte-order mark", "\xEF\xBB\xBF \"x\"", "object");
+    row("number", "12", "object");
+    row("two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "not valid JSON");
     row("no version", R"({"records":[]})", "formatVersion");
     row("version as text", R"({"formatVersion":"1","records":[]})", "formatVersion");
     row("fractional version", R"({"formatVersion":1.5,"records":[]})", "formatVersion");
@@ -200,7 +211,7 @@ void ScanFileTest::rejectsMalformedDocuments_data() {
     row("records object", R"({"formatVersion":1,"records":{}})", "records");
     row("record not an object", R"({"formatVersion":1,"records":[[]]})", "records[0]");
     // A valid document with one more member.
-    const auto with = [](const char* member) {
+    const auto with = [](const QByteArray& member) {
         return QByteArray(R"({"formatVersion":1,"records":[],)") + member + "}";
     };
     // A scan whose date and duration are given; its source is valid.
@@ -222,6 +233,14 @@ void ScanFileTest::rejectsMalformedDocuments_data() {
     row("duration as text", scan(R"("2024-05-01T09:30:00Z")", R"("1")"), "duration");
     row("duration beyond a double", scan(R"("2024-05-01T09:30:00Z")", "9e308"), "duration");
     row("no source", with(R"("scan":{"date":"2024-05-01T09:30:00Z","duration":1})"), "source");
+    // Megabytes of nesting are refused where they start or at the depth bound, not read.
+    const QByteArray deep = QByteArray(1 << 20, '[') + QByteArray(1 << 20, ']');
+    row("deeply nested arrays", deep, "object");
+    row("deeply nested unknown value", with("\"x\":" + deep), "nest more than 64 deep");
+    row("deeply nested record", R"({"formatVersion":1,"records":)" + deep + "}",
+        "nest more than 64 deep");
+    row("deeply nested library", R"({"formatVersion":1,"records":[],"library":{"name":)" + deep,
+        "nest more than 64 deep");
 }
 
 void ScanFileTest::rejectsMalformedDocuments() {
@@ -237,6 +256,23 @@ void ScanFileTest::reportsTheFirstRecordThatFails() {
     json.replace(R"("fileName":"clip.mov",)", "");
     const DocumentError error = decodeError(json);
     QVERIFY2(error.description().startsWith("records[1]: "), qPrintable(error.description()));
+}
+
+// Members that decoding never reads, and the insides of values it only checks the type of,
+// are not kept whatever their size.
+void ScanFileTest::keepsOnlyWhatDecodingReads() {
+    std::string text = R"({"formatVersion":[1,[2]],"unknown":[1,2,3],"library":{"name":"L",)"
+                       R"("extra":"x","bookmark":{"a":1}},"scan":7,"records":[{"x":[1]}]})";
+    ScanFileParser parser;
+    parser.parse(text);
+    const rapidjson::Value& root = parser.root();
+    QCOMPARE(root.MemberCount(), 4u);
+    QVERIFY(!root.HasMember("unknown"));
+    QVERIFY(root["formatVersion"].IsArray() && root["formatVersion"].Empty());
+    QVERIFY(root["records"].IsArray() && root["records"].Empty());
+    QCOMPARE(root["library"].MemberCount(), 2u);
+    QVERIFY(root["library"]["bookmark"].IsObject() && root["library"]["bookmark"].ObjectEmpty());
+    QCOMPARE(root["scan"].GetInt(), 7);
 }
 
 void ScanFileTest::comparesTextsCanonicallyAndNaNAsUnequal() {
