@@ -1,6 +1,7 @@
 // Reading and writing a scan document of 100,000 realistic records. bench/scanfile_benchmark.sh
-// compares the figures with Python's json module on the same file in the same run; goal:
-// faster both ways, and a reading peak of at most 3 times the file's size.
+// compares the figures with Python's json module and RapidJSON's own parse on the same file in
+// the same run; goal: faster than Python both ways, reading within 1.3 times RapidJSON's parse,
+// and a reading peak of at most 3 times the file's size.
 //
 //   bench_ScanFile --document=PATH [benchmark flags]  times reading, encoding and saving PATH
 //                                                      (written first when it does not exist)
@@ -9,10 +10,12 @@
 #include "document/ScanPackage.h"
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -141,6 +144,19 @@ void readDocument(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(documentPath)));
 }
 
+// The floor: the same file read and parsed into a tree by RapidJSON's own parser, its records
+// left as JSON values.
+void rapidjsonParse(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream in(documentPath, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        rapidjson::Document tree;
+        tree.Parse(text.data(), text.size());
+        benchmark::DoNotOptimize(tree.IsObject());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(documentPath)));
+}
+
 void encodeDocument(benchmark::State& state) {
     const ScanFile file = kestrana::ScanPackage::read(documentPath);
     for (auto _ : state) {
@@ -179,6 +195,7 @@ std::string optionValue(int argc, char** argv, const char* name) {
 } // namespace
 
 BENCHMARK(readDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(rapidjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(savePackage)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 # the same file: reading (file to records; json.load) and writing (records to the exact bytes;
 # json.dumps with sorted keys and compact separators), and the peak memory of reading in a
 # process of its own. Goal: faster both ways; the reading peak at most 3 times the file size.
+# Reading is also set against RapidJSON's own parse of the file into a tree: at most 1.3 times.
 #
 #   bench/scanfile_benchmark.sh [BUILD_DIR]
 set -euo pipefail
@@ -56,8 +57,11 @@ py_write = median_ms(lambda: json.dumps(document, sort_keys=True, separators=(",
 ours = {b["run_name"]: b["real_time"] for b in json.load(open(ours_path))["benchmarks"]
         if b.get("aggregate_name") == "median"}
 read, write, save = ours["readDocument"], ours["encodeDocument"], ours["savePackage"]
+floor = ours["rapidjsonParse"]
 print(f"document: {len(document['records']):,} records, {size / 1e6:.1f} MB")
 print(f"read : ours {read:7.1f} ms   python json.load  {py_read:7.1f} ms   ratio {py_read / read:.2f}x")
+print(f"read : ours {read:7.1f} ms   RapidJSON parse   {floor:7.1f} ms   ratio {read / floor:.2f}x"
+      " (goal <= 1.3x)")
 print(f"write: ours {write:7.1f} ms   python json.dumps {py_write:7.1f} ms   ratio {py_write / write:.2f}x")
 print(f"save : ours {save:7.1f} ms   (encode, write, fsync, swap into place)")
 print(f"reading peak: ours {ours_peak / 1024:.1f} MiB = {ours_peak * 1024 / size:.2f}x the file"
