@@ -171,9 +171,15 @@ void LibraryModel::applyFile(const ScanFile& newFile) {
         return f.library ? std::optional<QString>(f.library->path) : std::nullopt;
     };
     const bool libraryChanged = libraryPath(file_) != libraryPath(newFile);
-    // Dropped first, so whoever hears of the new file and asks for the aggregation counts it.
+    const bool changed = !(file_ == newFile);
+    // The new file and its generation are in place before anyone hears of the dropped cache:
+    // a view that redraws on that signal and asks for the aggregation counts the new file.
+    file_ = newFile;
+    ++fileGeneration_;
     setCachedOptions(std::nullopt);
-    setFile(newFile);
+    if (changed) {
+        emit fileChanged();
+    }
     if (libraryChanged) {
         reopenLibrary();
     }
@@ -208,17 +214,22 @@ QString LibraryModel::sourceLabel(bool fromDatabase) {
 }
 
 const tarnvik::Aggregation& LibraryModel::aggregation(const tarnvik::AggregationOptions& options) {
-    if (cachedOptions_ != options) {
-        // Both are stored before either is announced, so a listener that reads the aggregation
+    // The cache answers only for the file it was counted from.
+    if (cachedOptions_ != options || cachedGeneration_ != fileGeneration_) {
+        // All are stored before any is announced, so a listener that reads the aggregation
         // back finds it matching the options and does not count again.
         tarnvik::Aggregation aggregation = tarnvik::Aggregator::aggregate(file_.records, options);
         const bool aggregationChanged = !(aggregation == cachedAggregation_);
+        const bool optionsChanged = cachedOptions_ != options;
         cachedAggregation_ = std::move(aggregation);
         cachedOptions_ = options;
+        cachedGeneration_ = fileGeneration_;
         if (aggregationChanged) {
             emit cachedAggregationChanged();
         }
-        emit cachedOptionsChanged();
+        if (optionsChanged) {
+            emit cachedOptionsChanged();
+        }
     }
     return cachedAggregation_;
 }
@@ -244,10 +255,6 @@ void LibraryModel::exportPayload(const ExportPayload& payload, bool asJSON) {
     if (const auto error = writeAtomically(*path, asJSON ? payload.json : payload.csv.toUtf8())) {
         setErrorMessage(tr("Export failed: %1").arg(*error));
     }
-}
-
-void LibraryModel::setFile(ScanFile file) {
-    assignAndNotify(this, file_, std::move(file), &LibraryModel::fileChanged);
 }
 
 void LibraryModel::setRootURL(const QUrl& url) {

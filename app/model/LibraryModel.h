@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUndoStack>
 #include <QUrl>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -102,7 +103,6 @@ private:
                     const QString& scannedRoot);
     static void removeWorkDirectory(const QString& path);
 
-    void setFile(ScanFile file);
     void setRootURL(const QUrl& url);
     void setProgress(std::optional<ScanProgress> progress);
     void setPhase(const QString& phase);
@@ -111,6 +111,7 @@ private:
     void setCachedOptions(std::optional<tarnvik::AggregationOptions> options);
 
     ScanFile file_;
+    std::uint64_t fileGeneration_ = 0; // counts the replacements of file_
     QUrl rootURL_;
     std::optional<ScanProgress> progress_;
     QString phase_;
@@ -119,6 +120,7 @@ private:
     QPointer<QUndoStack> undoStack_;
     std::optional<tarnvik::AggregationOptions> cachedOptions_;
     tarnvik::Aggregation cachedAggregation_;
+    std::uint64_t cachedGeneration_ = 0; // the file generation cachedAggregation_ counts
     std::shared_ptr<FilePanels> panels_;
 };
 

@@ -1,5 +1,7 @@
 #include "DocumentDialogPanels.h"
 
+#include "FileDialogPanels.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -132,6 +134,10 @@ void DocumentDialogPanels::showError(QWidget* parent, const QString& message,
                     QMessageBox::Ok, parent);
     box.setInformativeText(detail);
     box.exec();
+}
+
+std::shared_ptr<FilePanels> DocumentDialogPanels::filePanels(QWidget* window) {
+    return std::make_shared<FileDialogPanels>(window);
 }
 
 } // namespace kestrana

@@ -17,6 +17,7 @@ public:
     UnsavedChoice askToSaveChanges(QWidget* parent, const QString& documentName) override;
     bool confirmRevert(QWidget* parent, const QString& documentName) override;
     void showError(QWidget* parent, const QString& message, const QString& detail) override;
+    std::shared_ptr<FilePanels> filePanels(QWidget* window) override;
 };
 
 } // namespace kestrana

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace kestrana {
+
+class FilePanels;
 
 // What the user answers when a window with unsaved changes is about to close.
 enum class UnsavedChoice { save, discard, cancel };
@@ -24,6 +27,8 @@ public:
     virtual bool confirmRevert(QWidget* parent, const QString& documentName) = 0;
     // A failure, with the error's own text as `detail`.
     virtual void showError(QWidget* parent, const QString& message, const QString& detail) = 0;
+    // The panels through which the model of `window` chooses its library and writes exports.
+    virtual std::shared_ptr<FilePanels> filePanels(QWidget* window) = 0;
 };
 
 } // namespace kestrana

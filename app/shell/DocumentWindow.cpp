@@ -2,7 +2,6 @@
 
 #include "ContentView.h"
 #include "DocumentPanels.h"
-#include "FileDialogPanels.h"
 #include "NativePath.h"
 #include "document/DocumentError.h"
 #include "document/ScanDocument.h"
@@ -76,7 +75,7 @@ void DocumentWindow::install(std::unique_ptr<ScanDocument> document) {
     document_ = std::move(document);
     undoStack_.clear();
     const std::shared_ptr<LibraryModel> model = document_->model();
-    model->setPanels(std::make_shared<FileDialogPanels>(this));
+    model->setPanels(panels_->filePanels(this));
     content_ = new ContentView(model, this);
     content_->setUndoStack(&undoStack_);
     toolBar_->clear();

@@ -33,6 +33,10 @@ void StubDocumentPanels::showError(QWidget*, const QString& message, const QStri
     errors << message + QLatin1Char('\n') + detail;
 }
 
+std::shared_ptr<FilePanels> StubDocumentPanels::filePanels(QWidget*) {
+    return files;
+}
+
 void prepareShellTests(const QString& settingsFolder) {
     useSettingsIn(settingsFolder);
     QApplication::setQuitOnLastWindowClosed(false);

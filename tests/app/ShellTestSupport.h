@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryTestSupport.h"
 #include "document/ScanFile.h"
 #include "shell/DocumentPanels.h"
 
@@ -22,12 +23,15 @@ public:
     QStringList proposedNames; // of the save panels
     QStringList askedToSave;   // the documents named by the unsaved-changes question
     QStringList errors;        // each message, a line feed and the detail
+    // What every window's library and export panels answer.
+    std::shared_ptr<StubPanels> files = std::make_shared<StubPanels>();
 
     std::optional<QString> runOpenPanel(QWidget* parent) override;
     std::optional<QString> runSavePanel(QWidget* parent, const QString& proposedName) override;
     UnsavedChoice askToSaveChanges(QWidget* parent, const QString& documentName) override;
     bool confirmRevert(QWidget* parent, const QString& documentName) override;
     void showError(QWidget* parent, const QString& message, const QString& detail) override;
+    std::shared_ptr<FilePanels> filePanels(QWidget* window) override;
 };
 
 // Settings in `settingsFolder`; closing the last window leaves the test running.
