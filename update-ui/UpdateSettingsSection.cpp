@@ -129,8 +129,7 @@ QString UpdateSettingsSection::relativeDateText(const QDateTime& date, const QDa
 
 QString UpdateSettingsSection::feedHostLabel(const UpdateChecker& checker) {
     const auto& configuration = checker.configuration();
-    const QString host =
-        configuration ? configuration->feedURL.host(QUrl::FullyEncoded) : QString();
+    const QString host = configuration ? configuration->writtenFeedHost : QString();
     return host.isEmpty() ? QStringLiteral("—") : host;
 }
 

@@ -10,12 +10,8 @@ QString extraHost() {
     return QStringLiteral(BRISOLDE_EXTRA_HOST);
 }
 
-QUrl feedURL() {
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(updateHost());
-    url.setPath(QStringLiteral("/kestrana/kestrana.json"));
-    return url;
+QString feedURL() {
+    return QStringLiteral("https://") + updateHost() + QStringLiteral("/kestrana/kestrana.json");
 }
 
 QVariantMap infoDictionary() {

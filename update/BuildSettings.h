@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 #include <QVariantMap>
 
 // Values chosen when the application is built (CMake cache variables and the project's
@@ -14,8 +13,8 @@ QString updateHost();
 // The one further host on which release downloads and notes may live.
 QString extraHost();
 
-// The feed document on the update server.
-QUrl feedURL();
+// The feed document on the update server, as text that keeps the host as the setting writes it.
+QString feedURL();
 
 // The running application's information dictionary: its name, version and build number.
 QVariantMap infoDictionary();

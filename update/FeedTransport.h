@@ -34,6 +34,10 @@ class FeedTransport {
 public:
     using Completion = std::function<void(const FeedResult&)>;
 
+    // A feed is a few kilobytes: a longer body is refused as unreadable and never stored. A
+    // transport may stop reading once a body is longer, and hand over what it has.
+    static constexpr qsizetype maximumFeedSize = 1024 * 1024;
+
     virtual ~FeedTransport() = default;
 
     // Sends `request` and calls `completion` once, later, on the calling thread.

@@ -2,11 +2,29 @@
 
 #include "BuildSettings.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace brisolde {
 
 std::optional<QString> lowerCasedHost(const QUrl& url) {
     const QString host = url.host(QUrl::FullyEncoded);
     return host.isEmpty() ? std::nullopt : std::optional(host.toLower());
+}
+
+std::optional<QString> writtenHost(const QString& urlText) {
+    const auto host = lowerCasedHost(QUrl(urlText));
+    if (!host) {
+        return std::nullopt;
+    }
+    // The host follows "//" and any user information, and ends the authority.
+    static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
+    const qsizetype authority = urlText.indexOf(u"//") + 2;
+    qsizetype end = urlText.indexOf(authorityEnd, authority);
+    end = end < 0 ? urlText.size() : end;
+    const qsizetype start = std::max(authority, urlText.lastIndexOf(u'@', end - 1) + 1);
+    const QString written = urlText.mid(start, host->size());
+    return written.compare(*host, Qt::CaseInsensitive) == 0 ? written : *host;
 }
 
 HostPolicy::HostPolicy(const QUrl& feedURL)

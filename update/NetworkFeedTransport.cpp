@@ -1,78 +1,142 @@
 #include "NetworkFeedTransport.h"
 
 #include "HostPolicy.h"
+#include "SameHostRedirectGuard.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
 
 namespace brisolde {
 namespace {
 
-// Errors that Qt derives from an HTTP status: the server did answer.
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    return (error >= QNetworkReply::ContentAccessDenied &&
-            error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError &&
-            error <= QNetworkReply::UnknownServerError);
-}
+// What Qt holds of an answer before it stops reading the socket, so an oversized body is
+// refused after little more than the feed limit has arrived.
+constexpr qint64 readBufferSize = 64 * 1024;
 
-FeedResult resultOf(QNetworkReply& reply) {
-    if (reply.error() != QNetworkReply::NoError && !isHttpStatusError(reply.error())) {
-        return FeedFailure{reply.errorString()};
-    }
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return FeedResponse{status.isValid() ? std::optional(status.toInt()) : std::nullopt,
-                        reply.rawHeaderPairs(), reply.readAll()};
-}
-
-// Where a redirect answer points, resolved against the address it came from.
+// Where a redirect answer points, resolved against the address it came from. An answer
+// without a Location names no target: it is final, not a redirect to itself.
 std::optional<QUrl> redirectTarget(const QNetworkReply& reply) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute);
+    const QUrl target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     const bool isRedirect =
         status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (!isRedirect || !target.isValid()) {
+    if (!isRedirect || target.isEmpty()) {
         return std::nullopt;
     }
-    return reply.url().resolved(target.toUrl());
+    return reply.url().resolved(target);
 }
 
 } // namespace
 
-NetworkFeedTransport::NetworkFeedTransport(std::optional<QSslConfiguration> tls)
-    : tls_(std::move(tls)) {}
+// One feed request with its redirects: what arrived of the current answer, and why it was
+// stopped early when it was.
+struct NetworkFeedTransport::Exchange {
+    enum class Stop { none, bodyTooLarge, timedOut };
+
+    Exchange(const QNetworkRequest& request, Completion completion)
+        : request(request), guard(lowerCasedHost(request.url())),
+          completion(std::move(completion)) {}
+
+    QNetworkRequest request;
+    const SameHostRedirectGuard guard;
+    Completion completion;
+    int redirectsLeft = maximumRedirects;
+    QTimer deadline;
+    QPointer<QNetworkReply> reply;
+    QByteArray body;
+    Stop stop = Stop::none;
+
+    void stopWith(Stop reason) {
+        stop = reason;
+        reply->abort(); // finishes the reply at once
+    }
+
+    // Keeps one byte beyond the feed limit at most: enough to refuse the body. An aborted
+    // reply is closed, with nothing more to read.
+    void readBody() {
+        if (!reply->isOpen()) {
+            return;
+        }
+        body += reply->read(maximumFeedSize + 1 - body.size());
+        if (body.size() > maximumFeedSize && stop == Stop::none && !reply->isFinished()) {
+            stopWith(Stop::bodyTooLarge);
+        }
+    }
+
+    FeedResult result() const {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = reply->error();
+        // Any status that arrived is the server's answer, whatever error Qt derives from it;
+        // only a successful answer cut short is not, as its body would be read as the feed.
+        const bool failedAnswer = status.isValid() && status.toInt() / 100 != 2;
+        if (error == QNetworkReply::NoError || stop == Stop::bodyTooLarge || failedAnswer) {
+            return FeedResponse{status.isValid() ? std::optional(status.toInt()) : std::nullopt,
+                                reply->rawHeaderPairs(), body};
+        }
+        // Qt cancels a reply only when one of the time-outs ends it.
+        if (stop == Stop::timedOut || error == QNetworkReply::OperationCanceledError ||
+            error == QNetworkReply::TimeoutError) {
+            return FeedFailure{QCoreApplication::translate("brisolde::NetworkFeedTransport",
+                                                           "The request timed out.")};
+        }
+        return FeedFailure{reply->errorString()};
+    }
+
+    void complete(const FeedResult& result) {
+        deadline.stop();
+        completion(result);
+    }
+};
+
+NetworkFeedTransport::NetworkFeedTransport(std::optional<QSslConfiguration> tls,
+                                           std::chrono::milliseconds exchangeLimit)
+    : tls_(std::move(tls)), exchangeLimit_(exchangeLimit) {}
 
 void NetworkFeedTransport::data(const QNetworkRequest& request, Completion completion) {
-    auto guard = std::make_shared<const SameHostRedirectGuard>(lowerCasedHost(request.url()));
-    send(request, std::move(guard), maximumRedirects, std::move(completion));
+    auto exchange = std::make_shared<Exchange>(request, std::move(completion));
+    exchange->deadline.setSingleShot(true);
+    QObject::connect(&exchange->deadline, &QTimer::timeout, &exchange->deadline,
+                     [raw = exchange.get()] { raw->stopWith(Exchange::Stop::timedOut); });
+    exchange->deadline.start(exchangeLimit_);
+    send(exchange);
 }
 
-void NetworkFeedTransport::send(QNetworkRequest request,
-                                std::shared_ptr<const SameHostRedirectGuard> guard,
-                                int redirectsLeft, Completion completion) {
+void NetworkFeedTransport::send(const std::shared_ptr<Exchange>& exchange) {
+    QNetworkRequest request = exchange->request;
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // The manager keeps no cache, so every request reaches the server anyway; Qt would add
+    // no-cache headers for AlwaysNetwork, and the feed request carries only its own.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::PreferNetwork);
     if (tls_) {
         request.setSslConfiguration(*tls_);
     }
+    exchange->body.clear();
     QNetworkReply* reply = manager_.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [this, reply, request, guard = std::move(guard), redirectsLeft,
-                      completion = std::move(completion)]() mutable {
-                         reply->deleteLater();
-                         const auto target = redirectTarget(*reply);
-                         // A refused redirect ends the fetch on the redirect answer itself.
-                         if (!target || !guard->allowsRedirect(*target)) {
-                             completion(resultOf(*reply));
-                         } else if (redirectsLeft == 0) {
-                             completion(FeedFailure{QCoreApplication::translate(
-                                 "brisolde::NetworkFeedTransport", "Too many redirects.")});
-                         } else {
-                             request.setUrl(*target);
-                             send(request, std::move(guard), redirectsLeft - 1,
-                                  std::move(completion));
-                         }
-                     });
+    reply->setReadBufferSize(readBufferSize);
+    exchange->reply = reply;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange] { exchange->readBody(); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, exchange, reply] {
+        reply->deleteLater();
+        exchange->readBody();
+        const bool whole =
+            exchange->stop == Exchange::Stop::none && reply->error() == QNetworkReply::NoError;
+        const auto target = whole ? redirectTarget(*reply) : std::nullopt;
+        // A refused redirect ends the fetch on the redirect answer itself.
+        if (!target || !exchange->guard.allowsRedirect(*target)) {
+            exchange->complete(exchange->result());
+        } else if (exchange->redirectsLeft == 0) {
+            exchange->complete(FeedFailure{QCoreApplication::translate(
+                "brisolde::NetworkFeedTransport", "Too many redirects.")});
+        } else {
+            exchange->request.setUrl(*target);
+            --exchange->redirectsLeft;
+            send(exchange);
+        }
+    });
 }
 
 } // namespace brisolde

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FeedTransport.h"
-#include "SameHostRedirectGuard.h"
 
 #include <QNetworkAccessManager>
 #include <QSslConfiguration>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -12,12 +12,17 @@ namespace brisolde {
 
 // The feed transport of the application, on Qt's network access. It follows redirects itself,
 // each one judged by the request's redirect guard: Qt 6.4's user-verified redirect policy
-// sends the request again once per earlier hop of a chain.
+// sends the request again once per earlier hop of a chain. The request's transfer time-out
+// bounds each gap in the exchange; `exchangeLimit` bounds the whole of it, redirects included,
+// so a server that trickles its answer cannot keep a check running.
 class NetworkFeedTransport final : public FeedTransport {
 public:
+    static constexpr std::chrono::milliseconds defaultExchangeLimit{60000};
+
     // `tls` replaces the TLS settings of every request (a test trusts only its own
     // certificate with it); without it the platform's settings and trusted roots apply.
-    explicit NetworkFeedTransport(std::optional<QSslConfiguration> tls = std::nullopt);
+    explicit NetworkFeedTransport(std::optional<QSslConfiguration> tls = std::nullopt,
+                                  std::chrono::milliseconds exchangeLimit = defaultExchangeLimit);
 
     void data(const QNetworkRequest& request, Completion completion) override;
 
@@ -25,11 +30,13 @@ public:
     static constexpr int maximumRedirects = 16;
 
 private:
-    void send(QNetworkRequest request, std::shared_ptr<const SameHostRedirectGuard> guard,
-              int redirectsLeft, Completion completion);
+    struct Exchange;
+
+    void send(const std::shared_ptr<Exchange>& exchange);
 
     QNetworkAccessManager manager_;
     std::optional<QSslConfiguration> tls_;
+    std::chrono::milliseconds exchangeLimit_;
 };
 
 } // namespace brisolde

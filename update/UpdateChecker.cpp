@@ -88,20 +88,22 @@ UpdateChecker& UpdateChecker::shared() {
     return *checker;
 }
 
-bool UpdateChecker::configureShared(const QUrl& feedURL, const AppInfo& app) {
+bool UpdateChecker::configureShared(const QString& feedURL, const AppInfo& app) {
     return shared().configure(feedURL, app, nullptr, nullptr, nullptr);
 }
 
-bool UpdateChecker::configure(const QUrl& feedURL, const AppInfo& app, QSettings* defaults,
+bool UpdateChecker::configure(const QString& feedURL, const AppInfo& app, QSettings* defaults,
                               std::shared_ptr<FeedTransport> transport, Clock now) {
-    if (feedURL.scheme().toLower() != u"https") {
+    const QUrl url(feedURL);
+    if (url.scheme().toLower() != u"https") {
         qCWarning(updateLog) << "Refusing an update feed that does not use https:" << feedURL;
         return false;
     }
     defaults_ = defaults;
     transport_ = transport ? std::move(transport) : std::make_shared<NetworkFeedTransport>();
     now_ = now ? std::move(now) : systemClock;
-    assign(configuration_, std::optional(Configuration{feedURL, app}),
+    assign(configuration_,
+           std::optional(Configuration{url, app, writtenHost(feedURL).value_or(QString())}),
            &UpdateChecker::configurationChanged);
     setAutomaticCheckEnabled(storedBool(store().value(Key::enabled)));
     assign(lastCheck_, storedDate(store().value(Key::lastCheck)), &UpdateChecker::lastCheckChanged);
@@ -219,6 +221,10 @@ std::optional<QByteArray> UpdateChecker::acceptedFeed(const FeedResponse& respon
         return std::nullopt;
     }
     if (*response.statusCode == 200) {
+        if (response.body.size() > FeedTransport::maximumFeedSize) {
+            refuseFeed();
+            return std::nullopt;
+        }
         store().setValue(Key::feedData, response.body);
         if (const auto etag = response.header("ETag")) {
             store().setValue(Key::etag, QString::fromLatin1(*etag));
@@ -241,10 +247,7 @@ void UpdateChecker::decideFrom(const Configuration& configuration, const QByteAr
     const auto decoded = UpdateFeed::decode(feedData);
     const auto* feed = std::get_if<UpdateFeed>(&decoded);
     if (!feed) {
-        // Forget the copy, so the next check fetches the whole feed again.
-        store().remove(Key::etag);
-        store().remove(Key::feedData);
-        fail(tr("The update information could not be read."));
+        refuseFeed();
         return;
     }
     const UpdateOutcome outcome = UpdateDecision::decide(*feed, configuration.app.build,
@@ -253,6 +256,13 @@ void UpdateChecker::decideFrom(const Configuration& configuration, const QByteAr
     assign(lastCheck_, std::optional(date), &UpdateChecker::lastCheckChanged);
     store().setValue(Key::lastCheck, date);
     assign(state_, State::result(outcome, date), &UpdateChecker::stateChanged);
+}
+
+void UpdateChecker::refuseFeed() {
+    // Forget the copy, so the next check fetches the whole feed again.
+    store().remove(Key::etag);
+    store().remove(Key::feedData);
+    fail(tr("The update information could not be read."));
 }
 
 void UpdateChecker::fail(const QString& message) {

@@ -42,6 +42,7 @@ public:
     struct Configuration {
         QUrl feedURL;
         AppInfo app;
+        QString writtenFeedHost; // as the configured text writes it; empty when it has none
 
         // The feed URL's host in lower case; absent when it has none.
         std::optional<QString> feedHost() const;
@@ -91,13 +92,13 @@ public:
     static UpdateChecker& shared();
 
     // Configures shared() with the application's settings, the network and the system clock.
-    static bool configureShared(const QUrl& feedURL, const AppInfo& app);
+    static bool configureShared(const QString& feedURL, const AppInfo& app);
 
-    // Takes the feed URL, which must use https (otherwise nothing changes and this returns
-    // false), and the stored settings. `defaults` stays owned by the caller and must outlive
-    // the checker; a null `defaults`, `transport` or `now` stands for the application's
-    // settings, the network and the system clock.
-    bool configure(const QUrl& feedURL, const AppInfo& app, QSettings* defaults,
+    // Takes the feed URL as text, so that its host shows as written; it must use https
+    // (otherwise nothing changes and this returns false). Reads the stored settings. `defaults`
+    // stays owned by the caller and must outlive the checker; a null `defaults`, `transport` or
+    // `now` stands for the application's settings, the network and the system clock.
+    bool configure(const QString& feedURL, const AppInfo& app, QSettings* defaults,
                    std::shared_ptr<FeedTransport> transport, Clock now);
 
     // Starts a check unless one is running; returns the running or the new check.
@@ -139,6 +140,7 @@ private:
     std::optional<QByteArray> acceptedFeed(const FeedResponse& response,
                                            const std::optional<QByteArray>& storedFeed);
     void decideFrom(const Configuration& configuration, const QByteArray& feedData);
+    void refuseFeed();
     void fail(const QString& message);
 
     template <typename T> void assign(T& field, T value, void (UpdateChecker::*changed)());

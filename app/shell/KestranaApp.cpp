@@ -27,8 +27,8 @@ KestranaApp::KestranaApp(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral("fr.zelmor.kestrana"));
 }
 
-const QUrl& KestranaApp::updateFeedURL() {
-    static const QUrl url = brisolde::BuildSettings::feedURL();
+const QString& KestranaApp::updateFeedURL() {
+    static const QString url = brisolde::BuildSettings::feedURL();
     return url;
 }
 

@@ -15,7 +15,7 @@ public:
     KestranaApp(int& argc, char** argv);
 
     // "https://" + the update server's host (a build setting) + "/kestrana/kestrana.json".
-    static const QUrl& updateFeedURL();
+    static const QString& updateFeedURL();
 
     // Hands the documents of this launch to the running instance if there is one, else sets
     // up the application, opens its windows and runs until it quits.

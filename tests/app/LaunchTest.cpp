@@ -68,7 +68,7 @@ private slots:
     }
 
     void theUpdateFeedIsOnTheUpdateServer() {
-        const QUrl& feed = KestranaApp::updateFeedURL();
+        const QUrl feed(KestranaApp::updateFeedURL());
         QCOMPARE(feed.scheme(), QStringLiteral("https"));
         QVERIFY(!feed.host().isEmpty());
         QCOMPARE(feed.path(), QStringLiteral("/kestrana/kestrana.json"));

@@ -1,10 +1,13 @@
-// The redirect guard and host policy, then the network transport against HTTPS servers on
-// 127.0.0.1 that the test runs with a certificate it makes itself. Nothing leaves this machine.
+// The redirect guard and host policy, then the network transport and the checker over it
+// against HTTPS servers on the loopback that the test runs with a certificate it makes itself
+// (slow, silent, oversized and odd answers included). Nothing leaves this machine.
 #include "HostPolicy.h"
+#include "LinkRule.h"
 #include "NetworkFeedTransport.h"
 #include "SameHostRedirectGuard.h"
 #include "UpdateChecker.h"
 #include "UpdateFeed.h"
+#include "UpdateSettingsSection.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,9 +17,12 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 
 using namespace brisolde;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,6 +35,9 @@ struct HttpAnswer {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    qint64 padding = 0;                   // spaces after the body, sent as the client takes them
+    std::chrono::milliseconds byteGap{0}; // when set, the body goes out one byte at a time
+    bool silent = false;                  // never answers
 };
 
 // A minimal HTTPS/1.1 server: one request per connection, answered by the test's handler.
@@ -53,6 +62,7 @@ public:
 
     bool listening = false;
     QList<HttpRequest> received;
+    qint64 paddingSent = 0;
 
 private:
     void serve(QTcpSocket* socket) {
@@ -72,14 +82,52 @@ private:
         received.append(request);
         buffers_.remove(socket);
         const HttpAnswer answer = handler_(request);
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
-        for (const auto& [name, value] : answer.headers) {
-            reply += name + ": " + value + "\r\n";
+        if (answer.silent) {
+            return;
         }
-        reply += "Content-Length: " + QByteArray::number(answer.body.size()) +
-                 "\r\nConnection: close\r\n\r\n" + answer.body;
-        socket->write(reply);
-        socket->disconnectFromHost();
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
+        for (const auto& [name, value] : answer.headers) {
+            head += name + ": " + value + "\r\n";
+        }
+        head += "Content-Length: " + QByteArray::number(answer.body.size() + answer.padding) +
+                "\r\nConnection: close\r\n\r\n";
+        if (answer.byteGap > 0ms) {
+            socket->write(head);
+            trickle(socket, answer.body, answer.byteGap);
+        } else {
+            socket->write(head + answer.body);
+            pad(qobject_cast<QSslSocket*>(socket), answer.padding);
+        }
+    }
+
+    void trickle(QTcpSocket* socket, const QByteArray& body, std::chrono::milliseconds gap) {
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket, body, sent = qsizetype(0)]() mutable {
+            socket->write(body.mid(sent++, 1));
+            if (sent == body.size()) {
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(gap);
+    }
+
+    // Writes the padding only as fast as the client reads it, so `paddingSent` tells how much
+    // the client took before it hung up.
+    void pad(QSslSocket* socket, qint64 padding) {
+        static constexpr qint64 chunk = 64 * 1024;
+        const auto more = [this, socket, left = std::make_shared<qint64>(padding)] {
+            while (*left > 0 && socket->bytesToWrite() + socket->encryptedBytesToWrite() < chunk) {
+                const qint64 size = std::min(*left, chunk);
+                socket->write(QByteArray(size, ' '));
+                *left -= size;
+                paddingSent += size;
+            }
+            if (*left == 0) {
+                socket->disconnectFromHost();
+            }
+        };
+        connect(socket, &QSslSocket::encryptedBytesWritten, socket, more);
+        more();
     }
 
     QSslServer server_;
@@ -91,9 +139,9 @@ HttpAnswer redirect(const QUrl& to) {
     return {302, {{"Location", to.toEncoded()}}, "moved"};
 }
 
-std::optional<FeedResult> fetch(FeedTransport& transport, const QUrl& url) {
+std::optional<FeedResult> fetch(FeedTransport& transport, const QNetworkRequest& request) {
     std::optional<FeedResult> result;
-    transport.data(QNetworkRequest(url), [&result](const FeedResult& r) { result = r; });
+    transport.data(request, [&result](const FeedResult& r) { result = r; });
     if (!QTest::qWaitFor([&result] { return result.has_value(); }, 20000)) {
         return std::nullopt;
     }
@@ -104,7 +152,34 @@ const FeedResponse* response(const std::optional<FeedResult>& result) {
     return result ? std::get_if<FeedResponse>(&*result) : nullptr;
 }
 
+// The checker over the network transport, with a settings file of its own and a set clock.
+struct NetworkCheck {
+    NetworkCheck(
+        const QSslConfiguration& tls, const QString& feed,
+        std::chrono::milliseconds exchangeLimit = NetworkFeedTransport::defaultExchangeLimit)
+        : settings(settingsDir.filePath("settings.ini"), QSettings::IniFormat) {
+        QVERIFY(checker.configure(feed, AppInfo{"K", "1", 1}, &settings,
+                                  std::make_shared<NetworkFeedTransport>(tls, exchangeLimit),
+                                  [this] { return now; }));
+    }
+
+    // Checks once and waits for the check to settle.
+    bool run() {
+        const auto task = checker.checkNow();
+        return QTest::qWaitFor([&task] { return task->isFinished(); }, 20000);
+    }
+
+    QTemporaryDir settingsDir;
+    QSettings settings;
+    QDateTime now{QDate(2025, 3, 14), QTime(12, 0), Qt::UTC};
+    UpdateChecker checker;
+};
+
+const QString timedOut = QStringLiteral("The request timed out.");
+
 } // namespace
+
+Q_DECLARE_METATYPE(HttpAnswer)
 
 class FeedTransportTest : public QObject {
     Q_OBJECT
@@ -170,7 +245,7 @@ private slots:
         openssl.start(QStringLiteral("openssl"),
                       {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                        "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "2", "-subj",
-                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
         if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
             QSKIP("openssl could not make a test certificate");
         }
@@ -198,7 +273,8 @@ private slots:
         });
         QVERIFY(server.listening);
         NetworkFeedTransport transport(clientTls);
-        const auto result = fetch(transport, server.url("/kestrana/kestrana.json"));
+        const auto result =
+            fetch(transport, QNetworkRequest(server.url("/kestrana/kestrana.json")));
         const FeedResponse* answer = response(result);
         QVERIFY(answer);
         QCOMPARE(answer->statusCode, std::optional(404));
@@ -219,7 +295,7 @@ private slots:
         });
         QVERIFY(first.listening && target.listening);
         NetworkFeedTransport transport(clientTls);
-        const auto result = fetch(transport, first.url("/start"));
+        const auto result = fetch(transport, QNetworkRequest(first.url("/start")));
         const FeedResponse* answer = response(result);
         QVERIFY(answer);
         QCOMPARE(answer->statusCode, std::optional(200));
@@ -245,7 +321,7 @@ private slots:
         });
         QVERIFY(first.listening && other.listening);
         NetworkFeedTransport transport(clientTls);
-        const auto result = fetch(transport, first.url("/start"));
+        const auto result = fetch(transport, QNetworkRequest(first.url("/start")));
         const FeedResponse* answer = response(result);
         QVERIFY(answer);
         QCOMPARE(answer->statusCode, std::optional(302));
@@ -258,7 +334,7 @@ private slots:
                                 [](const HttpRequest&) { return redirect(QUrl("/loop")); });
         QVERIFY(server.listening);
         NetworkFeedTransport transport(clientTls);
-        const auto result = fetch(transport, server.url("/loop"));
+        const auto result = fetch(transport, QNetworkRequest(server.url("/loop")));
         QVERIFY(result && std::holds_alternative<FeedFailure>(*result));
         QCOMPARE(server.received.size(), NetworkFeedTransport::maximumRedirects + 1);
     }
@@ -267,7 +343,7 @@ private slots:
         LocalHttpsServer server(serverTls, [](const HttpRequest&) { return HttpAnswer{}; });
         QVERIFY(server.listening);
         NetworkFeedTransport transport; // the platform's trusted roots only
-        const auto result = fetch(transport, server.url("/feed"));
+        const auto result = fetch(transport, QNetworkRequest(server.url("/feed")));
         QVERIFY(result && std::holds_alternative<FeedFailure>(*result));
         QVERIFY(!std::get<FeedFailure>(*result).description.isEmpty());
         QCOMPARE(server.received.size(), 0);
@@ -282,25 +358,119 @@ private slots:
             return HttpAnswer{200, {{"ETag", "\"v1\""}}, feed};
         });
         QVERIFY(server.listening);
-        QTemporaryDir settingsDir;
-        QSettings settings(settingsDir.filePath("settings.ini"), QSettings::IniFormat);
-        UpdateChecker checker;
-        QDateTime now(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC);
-        QVERIFY(checker.configure(server.url("/kestrana/kestrana.json"), AppInfo{"K", "1", 1},
-                                  &settings, std::make_shared<NetworkFeedTransport>(clientTls),
-                                  [&now] { return now; }));
+        NetworkCheck check(clientTls, server.url("/kestrana/kestrana.json").toString());
         for (int round = 0; round < 2; ++round) {
-            const auto task = checker.checkNow();
-            QTRY_VERIFY_WITH_TIMEOUT(task->isFinished(), 20000);
-            QCOMPARE(checker.state().message, QString());
-            QVERIFY(checker.state().outcome == UpdateOutcome::upToDate());
-            QCOMPARE(checker.lastCheck(), std::optional(now));
-            now = now.addSecs(60);
+            QVERIFY(check.run());
+            QCOMPARE(check.checker.state().message, QString());
+            QVERIFY(check.checker.state().outcome == UpdateOutcome::upToDate());
+            QCOMPARE(check.checker.lastCheck(), std::optional(check.now));
+            check.now = check.now.addSecs(60);
         }
         QCOMPARE(server.received.size(), 2);
         QCOMPARE(server.received[0].headers.value("user-agent"), QByteArray("Brisolde/1"));
-        QVERIFY(!server.received[0].headers.contains("if-none-match"));
         QCOMPARE(server.received[1].headers.value("if-none-match"), QByteArray("\"v1\""));
+        // Besides what Qt adds by itself, only the feed request's own headers go out.
+        const QList<QByteArray> ownHeaders{"accept-encoding", "accept-language", "connection",
+                                           "host"};
+        for (const auto& [request, expected] :
+             {std::pair(server.received[0], QList<QByteArray>{"user-agent"}),
+              std::pair(server.received[1], QList<QByteArray>{"if-none-match", "user-agent"})}) {
+            QList<QByteArray> sent = request.headers.keys();
+            sent.removeIf([&](const QByteArray& name) { return ownHeaders.contains(name); });
+            QCOMPARE(sent, expected);
+        }
+    }
+
+    // What the user reads for each kind of answer, through the network transport.
+    void showsWhatTheServerDid_data() {
+        QTest::addColumn<HttpAnswer>("answer");
+        QTest::addColumn<int>("exchangeLimitMs");
+        QTest::addColumn<QString>("message");
+
+        constexpr int limit = int(NetworkFeedTransport::defaultExchangeLimit.count());
+        for (const int status : {400, 401, 403, 404, 407, 410, 418, 500, 503}) {
+            QTest::addRow("status %d", status)
+                << HttpAnswer{status, {{"WWW-Authenticate", "Basic realm=\"k\""}}, "no", 0, 0ms,
+                              false}
+                << limit << QStringLiteral("The server answered %1.").arg(status);
+        }
+        QTest::newRow("302 without Location")
+            << HttpAnswer{302, {}, "moved"} << limit << "The server answered 302.";
+        QTest::newRow("no answer") << HttpAnswer{200, {}, {}, 0, 0ms, true} << 300 << timedOut;
+        QTest::newRow("a feed that trickles in")
+            << HttpAnswer{200, {}, UpdateFeed{1, "K", {}}.toJson(), 0, 50ms, false} << 400
+            << timedOut;
+    }
+
+    void showsWhatTheServerDid() {
+        QFETCH(HttpAnswer, answer);
+        QFETCH(int, exchangeLimitMs);
+        LocalHttpsServer server(serverTls, [&](const HttpRequest&) { return answer; });
+        QVERIFY(server.listening);
+        NetworkCheck check(clientTls, server.url("/kestrana/kestrana.json").toString(),
+                           std::chrono::milliseconds(exchangeLimitMs));
+        QVERIFY(check.run());
+        QCOMPARE(check.checker.state().kind, UpdateChecker::State::Kind::failed);
+        QTEST(check.checker.state().message, "message");
+        QCOMPARE(server.received.size(), 1);
+    }
+
+    void timesOutBetweenBytes_data() {
+        QTest::addColumn<HttpAnswer>("answer");
+        QTest::newRow("no answer") << HttpAnswer{200, {}, {}, 0, 0ms, true};
+        QTest::newRow("a long gap in the body") << HttpAnswer{200, {}, "{}", 0, 5000ms, false};
+    }
+
+    void timesOutBetweenBytes() {
+        QFETCH(HttpAnswer, answer);
+        LocalHttpsServer server(serverTls, [&](const HttpRequest&) { return answer; });
+        QVERIFY(server.listening);
+        NetworkFeedTransport transport(clientTls);
+        QNetworkRequest request(server.url("/feed"));
+        request.setTransferTimeout(300);
+        const auto result = fetch(transport, request);
+        QVERIFY(result && std::holds_alternative<FeedFailure>(*result));
+        QCOMPARE(std::get<FeedFailure>(*result).description, timedOut);
+    }
+
+    void refusesAnOversizedFeed() {
+        // A readable feed, followed by far more white space than any feed needs.
+        constexpr qint64 padding = 64 * 1024 * 1024;
+        LocalHttpsServer server(serverTls, [](const HttpRequest&) {
+            return HttpAnswer{
+                200, {{"ETag", "\"big\""}}, UpdateFeed{1, "K", {}}.toJson(), padding, 0ms, false};
+        });
+        QVERIFY(server.listening);
+        NetworkCheck check(clientTls, server.url("/kestrana/kestrana.json").toString());
+        check.settings.setValue(UpdateChecker::Key::etag, "\"old\"");
+        check.settings.setValue(UpdateChecker::Key::feedData, UpdateFeed{1, "K", {}}.toJson());
+        QVERIFY(check.run());
+        QCOMPARE(check.checker.state().message,
+                 QStringLiteral("The update information could not be read."));
+        QVERIFY(!check.settings.contains(UpdateChecker::Key::feedData));
+        QVERIFY(!check.settings.contains(UpdateChecker::Key::etag));
+        QVERIFY(!check.checker.lastCheck());
+        // Reading stopped soon after the limit, long before the end of the body.
+        QVERIFY2(server.paddingSent < padding / 4, QByteArray::number(server.paddingSent));
+    }
+
+    void keepsTheFeedHostAsWritten() {
+        Release offered{"2", 12, "0", "2025-03-14", QUrl("https://localhost/k.tar.gz"), {}, {}};
+        LocalHttpsServer server(serverTls, [&](const HttpRequest& request) {
+            return request.path == "/start"
+                       ? redirect(
+                             QUrl(server.url("/feed").toString().replace("127.0.0.1", "LOCALHOST")))
+                       : HttpAnswer{200, {}, UpdateFeed{1, "K", {offered}}.toJson()};
+        });
+        QVERIFY(server.listening);
+        NetworkCheck check(clientTls,
+                           server.url("/start").toString().replace("127.0.0.1", "LocalHost"));
+        QVERIFY(check.run());
+        QCOMPARE(check.checker.availableRelease(), std::optional(offered));
+        QCOMPARE(UpdateSettingsSection::feedHostLabel(check.checker), QStringLiteral("LocalHost"));
+        QCOMPARE(check.checker.configuration()->feedHost(), QStringLiteral("localhost"));
+        QVERIFY(offersLink(check.checker, offered.url));
+        QCOMPARE(server.received.size(), 2);
     }
 
     void reportsAConnectionThatFails() {
@@ -311,8 +481,8 @@ private slots:
             port = closed.serverPort();
         }
         NetworkFeedTransport transport(clientTls);
-        const auto result =
-            fetch(transport, QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port)));
+        const auto result = fetch(
+            transport, QNetworkRequest(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port))));
         QVERIFY(result && std::holds_alternative<FeedFailure>(*result));
     }
 

@@ -46,15 +46,14 @@ private slots:
         for (const char* url : {"http://updates.example/feed.json", "updates.example/feed.json",
                                 "ftp://updates.example/feed.json"}) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing an update feed"));
-            QVERIFY(!checker.configure(QUrl(QString::fromLatin1(url)), {}, &settings, nullptr,
-                                       nullptr));
+            QVERIFY(!checker.configure(QString::fromLatin1(url), {}, &settings, nullptr, nullptr));
         }
         QVERIFY(!checker.configuration());
-        QVERIFY(checker.configure(QUrl("HTTPS://updates.example/feed.json"), {}, &settings,
-                                  std::make_shared<ScriptedTransport>(), nullptr));
+        QVERIFY(checker.configure(QStringLiteral("HTTPS://updates.example/feed.json"), {},
+                                  &settings, std::make_shared<ScriptedTransport>(), nullptr));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing an update feed"));
-        QVERIFY(!checker.configure(QUrl("http://updates.example/feed.json"), {}, &settings, nullptr,
-                                   nullptr));
+        QVERIFY(!checker.configure(QStringLiteral("http://updates.example/feed.json"), {},
+                                   &settings, nullptr, nullptr));
         QCOMPARE(checker.configuration()->feedURL.scheme(), QStringLiteral("https"));
     }
 
@@ -166,7 +165,7 @@ private slots:
         next.check(http(304));
         QCOMPARE(next.transport->requests.size(), 1);
         const QNetworkRequest& request = next.transport->requests.first();
-        QCOMPARE(request.url(), feedURL);
+        QCOMPARE(request.url(), QUrl(feedURL));
         QCOMPARE(request.rawHeader("User-Agent"), QByteArray("Brisolde/1"));
         QCOMPARE(request.rawHeader("If-None-Match"), QByteArray("W/\"a, b\""));
         QCOMPARE(request.rawHeaderList().size(), 2);

@@ -164,8 +164,8 @@ private slots:
 
         Launch launch(settingsFile);
         const UpdateSettingsSection with(&launch.checker);
-        // Qt keeps host names in lower case, so "Updates.Example" reads back as written there.
-        QVERIFY(shownTexts(with).contains(footer.arg("updates.example")));
+        // The host as the feed URL writes it, though Qt's URL keeps it in lower case.
+        QVERIFY(shownTexts(with).contains(footer.arg("Updates.Example")));
         QCOMPARE(with.findChild<QGroupBox*>()->title(), QStringLiteral("Updates"));
     }
 

@@ -29,7 +29,7 @@ public:
     QList<Completion> pending;
 };
 
-inline const QUrl feedURL(QStringLiteral("https://Updates.Example/kestrana/kestrana.json"));
+inline const QString feedURL = QStringLiteral("https://Updates.Example/kestrana/kestrana.json");
 inline const QDateTime startTime(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC);
 
 // Version 1.<build>, minimum 0 (runnable on any system), downloaded from the feed's host.

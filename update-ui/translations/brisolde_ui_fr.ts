@@ -30,6 +30,10 @@
 <context>
     <name>brisolde::NetworkFeedTransport</name>
     <message>
+        <source>The request timed out.</source>
+        <translation>La requête a expiré.</translation>
+    </message>
+    <message>
         <source>Too many redirects.</source>
         <translation>Trop de redirections.</translation>
     </message>
