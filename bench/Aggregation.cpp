@@ -1,4 +1,4 @@
-// Aggregation of a large synthetic library against a floor measured in the same run: one pass
+// Aggregation of a large synthetic library against a floor measured in turns with it: one pass
 // that hashes every text of every record. Goal: at most 5x the floor, and 100,000 records well
 // inside a frame and a half, as the window recomputes on its main thread.
 #include "Aggregator.h"
@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -176,23 +177,31 @@ void floorPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The floor and the aggregation take turns, each starting every other round, so that a busy
+// machine weighs on both alike; the first and the best round of each are reported.
 void aggregate(benchmark::State& state) {
     const auto& records = library(state);
-    double floor = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        floor =
-            std::min(floor, secondsOf([&] { benchmark::DoNotOptimize(hashAllTexts(records)); }));
-    }
-    double fastest = 1e9;
+    const std::function<void()> sides[] = {
+        [&] { benchmark::DoNotOptimize(tarnvik::Aggregator::aggregate(records)); },
+        [&] { benchmark::DoNotOptimize(hashAllTexts(records)); }};
+    double first[2] = {0, 0};
+    double fastest[2] = {1e9, 1e9};
+    std::size_t round = 0;
     for (auto _ : state) {
-        fastest = std::min(fastest, secondsOf([&] {
-                               benchmark::DoNotOptimize(tarnvik::Aggregator::aggregate(records));
-                           }));
+        for (std::size_t side : {round % 2, 1 - round % 2}) {
+            const double seconds = secondsOf(sides[side]);
+            first[side] = round == 0 ? seconds : first[side];
+            fastest[side] = std::min(fastest[side], seconds);
+        }
+        ++round;
     }
+    double load[1] = {0};
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["fastest_ms"] = fastest * 1e3;
-    state.counters["floor_ms"] = floor * 1e3;
-    state.counters["x_floor"] = fastest / floor;
+    state.counters["fastest_ms"] = fastest[0] * 1e3;
+    state.counters["floor_ms"] = fastest[1] * 1e3;
+    state.counters["x_floor"] = fastest[0] / fastest[1];
+    state.counters["first_x_floor"] = first[0] / first[1];
+    state.counters["load"] = ::getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 BENCHMARK(floorPass)

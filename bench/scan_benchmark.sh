@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Folder scan against its two measures, in one run on the same files with a warm cache:
-# exiftool -fast2 reading the same tags in one process, and the floor (the first 64 KiB of
-# every file read with 8 threads). Goal: at least 100 times exiftool and half the floor.
+# Folder scan as the user meets it, against its floor and its peer, on the same files with a
+# warm cache:
+#   - end to end (list + read with 8 workers + aggregate) against the floor (readdir listing,
+#     then open + pread of as many bytes as the reader reads, 8 threads), in one process taking
+#     turns, then as whole processes taking turns; first run and best, peak memory;
+#   - the listing alone against a single-threaded readdir walk;
+#   - exiftool -fast2 reading the same tags, as one process and as 8 parallel processes, and the
+#     scan as one process, on the same files.
+# Goals: end to end at least 60% of the floor's speed, at most 500 MB at 1M files, listing at
+# most 1.5x the readdir walk. The load average is printed with every figure.
 #
-#   bench/scan_benchmark.sh [BUILD_DIR] [FILE_COUNT]
+#   bench/scan_benchmark.sh [BUILD_DIR] [FILE_COUNT...]     (default: 100000 1000000)
 #
-# The folder is made by copying the real-world fixtures (pictures, raws, movies) into a
-# temporary folder until it holds FILE_COUNT files (10,000 by default).
+# The folders are made of hard links to the real-world fixtures (pictures, raws, movies), 1,000
+# files a folder, under ${KESTRANA_BENCH_DIR:-/tmp} and removed at the end. exiftool reads the
+# first KESTRANA_EXIFTOOL_FILES of them (10,000; it reads some 1,000 files/s on an idle
+# machine), and the scan is timed once more on the same files.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/release}
-count=${2:-10000}
+shift || true
+counts=("${@:-100000 1000000}")
+read -r -a counts <<<"${counts[*]}"
 corpus=${KESTRANA_CORPUS_DIR:-$here/../shared/fixtures}
+exiftool_files=${KESTRANA_EXIFTOOL_FILES:-10000}
+rounds=${KESTRANA_BENCH_ROUNDS:-5}
 command -v exiftool >/dev/null || { echo "exiftool is missing (bash scripts/setup.sh)" >&2; exit 1; }
 [ -d "$corpus/media" ] || { echo "no fixtures at $corpus" >&2; exit 1; }
 
@@ -21,42 +34,91 @@ if ! log=$(cmake --build "$build" --target bench_ScanFolder 2>&1); then
 fi
 scanner=$build/bench/bench_ScanFolder
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrana-scan-bench-XXXXXX")
+work=$(mktemp -d "${KESTRANA_BENCH_DIR:-${TMPDIR:-/tmp}}/kestrana-scan-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # One of each file name, up to 4 MB (an iPhone movie and its HEIC still stay in).
-mapfile -t sources < <(find "$corpus/media" -type f -size -4M \( -iname '*.jpg' -o -iname '*.jpeg' \
-    -o -iname '*.heic' -o -iname '*.heif' -o -iname '*.avif' -o -iname '*.cr2' -o -iname '*.cr3' \
-    -o -iname '*.nef' -o -iname '*.dng' -o -iname '*.rw2' -o -iname '*.raf' -o -iname '*.orf' \
-    -o -iname '*.arw' -o -iname '*.pef' -o -iname '*.mov' -o -iname '*.mp4' \) | sort |
-    awk -F/ '!seen[$NF]++')
-per_round=${#sources[@]}
-rounds=$(((count + per_round - 1) / per_round))
-for ((round = 0; round < rounds; round++)); do
-    mkdir -p "$work/library/$round"
-    cp "${sources[@]}" "$work/library/$round/"
+mapfile -t sources < <(find "$corpus/media" -type f -size -4M | sort | awk -F/ '!seen[$NF]++')
+
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+now() { date +%s.%N; }
+
+# Whole processes, taking turns: prints first and best wall time of each side.
+whole_processes() {
+    local library=$1 times=() start line setup
+    for ((round = 0; round < rounds; round++)); do
+        local order=(scan floor)
+        [ $((round % 2)) -eq 1 ] && order=(floor scan)
+        for mode in "${order[@]}"; do
+            start=$(now)
+            line=$("$scanner" "$library" --once "$mode")
+            # Less the floor's measuring of the reader's reads.
+            setup=$(echo "$line" | sed -n 's/.*setup_seconds=\([0-9.]*\).*/\1/p')
+            times+=("$mode $(echo "$(now) - $start - $setup" | bc)")
+            echo "  process $mode: ${times[-1]#* }s wall less setup; $line"
+        done
+    done
+    printf '%s\n' "${times[@]}" | awk -v load="$(loadavg)" '
+        !($1 in first) { first[$1] = $2; best[$1] = $2 }
+        $2 < best[$1] { best[$1] = $2 }
+        END {
+            printf "whole processes: scan first %.2fs best %.2fs, floor first %.2fs best %.2fs\n", first["scan"], best["scan"], first["floor"], best["floor"]
+            printf "scan/floor: best %.2fx (%.0f%% of the floor), first %.2fx; load average %s\n", best["scan"] / best["floor"], 100 * best["floor"] / best["scan"], first["scan"] / first["floor"], load
+        }'
+}
+
+# exiftool on the first folders of the library, as one process and as 8, and the scan as one
+# whole process on the same files.
+exiftool_runs() {
+    local library=$1 subset=$work/subset start t ours
+    local tags=(-fast2 -q -q -n -j -Make -Model -LensMake -LensModel -LensInfo -FocalLength
+        -FocalLengthIn35mmFormat -FNumber -DateTimeOriginal -MediaGroupUUID -ContentIdentifier
+        -CreationDate -XMP-aux:Lens -XMP-aux:LensInfo -CameraLensModel
+        -CameraFocalLength35mmEquivalent)
+    mkdir -p "$subset"
+    find "$library" -mindepth 1 -maxdepth 1 -type d | sort | head -n $((exiftool_files / 1000)) |
+        xargs -I{} cp -al {} "$subset/"
+    find "$subset" -type f ! -name '.*' >"$work/all.txt"
+    local files
+    files=$(wc -l <"$work/all.txt")
+    split -n l/8 "$work/all.txt" "$work/part."
+    echo "peer: $files files, load average $(loadavg) before"
+    start=$(now)
+    "$scanner" "$subset" --once scan >/dev/null
+    ours=$(echo "$(now) - $start" | bc)
+    start=$(now)
+    exiftool "${tags[@]}" -@ "$work/all.txt" >/dev/null 2>&1 || true
+    t=$(echo "$(now) - $start" | bc)
+    awk -v t="$t" -v o="$ours" -v n="$files" 'BEGIN {
+        printf "  scan, 1 process:       %.2fs, %.0f files/s\n", o, n / o
+        printf "  exiftool, 1 process:   %.1fs, %.0f files/s (scan %.0fx faster)\n", t, n / t, t / o }'
+    start=$(now)
+    for part in "$work"/part.*; do
+        exiftool "${tags[@]}" -@ "$part" >/dev/null 2>&1 &
+    done
+    wait
+    t=$(echo "$(now) - $start" | bc)
+    awk -v t="$t" -v o="$ours" -v n="$files" -v load="$(loadavg)" 'BEGIN {
+        printf "  exiftool, 8 processes: %.1fs, %.0f files/s (scan %.0fx faster); load average %s after\n", t, n / t, t / o, load }'
+    rm -rf "$subset" "$work"/part.* "$work/all.txt"
+}
+
+for count in "${counts[@]}"; do
+    library=$work/library-$count
+    python3 - "$library" "$count" "${sources[@]}" <<'EOF'
+import os, sys
+library, count, sources = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+for index in range(count):
+    folder = os.path.join(library, "%04d" % (index // 1000))
+    if index % 1000 == 0:
+        os.makedirs(folder)
+    source = sources[index % len(sources)]
+    os.link(source, os.path.join(folder, "%d_%s" % (index, os.path.basename(source))))
+EOF
+    echo "== $count files (${#sources[@]} fixtures as hard links, 1,000 a folder), load average $(loadavg)"
+    "$scanner" "$library" >/dev/null --once readdir # warms the caches
+    "$scanner" "$library" "$rounds"
+    whole_processes "$library"
+    exiftool_runs "$library"
+    rm -rf "$library"
 done
-files=$(find "$work/library" -type f | wc -l)
-echo "folder: $files files ($per_round fixtures x $rounds), $(du -sh "$work/library" | cut -f1)"
-
-runs=$("$scanner" "$work/library" 10)
-floor=$(echo "$runs" | grep mode=floor)
-ours=$(echo "$runs" | grep mode=scan)
-start=$(date +%s.%N)
-exiftool -fast2 -q -q -n -j -r -Make -Model -LensMake -LensModel -LensInfo -FocalLength \
-    -FocalLengthIn35mmFormat -FNumber -DateTimeOriginal -MediaGroupUUID -ContentIdentifier \
-    -CreationDate -XMP-aux:Lens -XMP-aux:LensInfo -CameraLensModel \
-    -CameraFocalLength35mmEquivalent "$work/library" >/dev/null 2>&1 || true
-end=$(date +%s.%N)
-
-echo "$floor"
-echo "$ours"
-value() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
-awk -v files="$files" -v start="$start" -v end="$end" \
-    -v ours="$(echo "$ours" | value files_per_second)" \
-    -v floor="$(echo "$floor" | value files_per_second)" 'BEGIN {
-    exif = files / (end - start)
-    printf "mode=exiftool files=%d seconds=%.2f files_per_second=%.0f\n", files, end - start, exif
-    printf "ours/exiftool = %.0fx (goal >= 100x)\n", ours / exif
-    printf "ours/floor    = %.0f%% (goal >= 50%%)\n", 100 * ours / floor
-}'
