@@ -20,7 +20,7 @@ constexpr Conformance movie = Conformance::movie;
 
 // The picture and movie types that the system declares for these extensions. Extensions of
 // other kinds of files (text, audio, documents) are not listed: they all read as "other".
-constexpr std::array<ExtensionEntry, 89> kExtensions{{
+constexpr std::array<ExtensionEntry, 90> kExtensions{{
     {"jpg", "public.jpeg", image},
     {"jpeg", "public.jpeg", image},
     {"jpe", "public.jpeg", image},
@@ -46,6 +46,7 @@ constexpr std::array<ExtensionEntry, 89> kExtensions{{
     {"j2k", "public.jpeg-2000", image},
     {"j2c", "public.jpeg-2000", image},
     {"psd", "com.adobe.photoshop-image", image},
+    {"psb", "com.adobe.photoshop-image", image}, // Photoshop's large document format
     {"tga", "com.truevision.tga-image", image},
     {"exr", "com.ilm.openexr-image", image},
     {"svg", "public.svg-image", image},
@@ -248,6 +249,9 @@ std::string mimeTypeOrIdentifier(std::string_view identifier) {
 Format formatOf(std::string_view head) {
     if (head.starts_with("II*\0"sv) || head.starts_with("MM\0*"sv)) {
         return tiffFormat(head);
+    }
+    if (head.starts_with("II+\0"sv) || head.starts_with("MM\0+"sv)) {
+        return Format::tiff; // BigTIFF
     }
     for (const Signature& signature : kSignatures) {
         if (head.size() >= signature.offset + signature.bytes.size() &&

@@ -32,7 +32,7 @@ enum class Format {
     png,
     gif,
     bmp,
-    tiff, // "II*\0" or "MM\0*": a TIFF or one of the raws built on it
+    tiff, // "II*\0" or "MM\0*": a TIFF or one of the raws built on it; BigTIFF's "II+\0", "MM\0+"
     cr2,  // TIFF with "CR" after the header
     orf,  // Olympus: "IIRO", "IIRS", "MMOR"
     rw2,  // Panasonic and Leica: "IIU\0"
@@ -46,7 +46,7 @@ enum class Format {
     mrw,
     x3f,
     crw,
-    psd,
+    psd, // Photoshop, and its large document format
     ico,
     icns,
     openExr,

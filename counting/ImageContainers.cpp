@@ -6,6 +6,7 @@
 #include "XmpReader.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -331,6 +332,45 @@ void readX3f(const ByteSource& source, ImageProperties& properties) {
     }
 }
 
+// Photoshop (PSD, and PSB with the same layout up to here): a header, the colour mode data,
+// then the image resources, each "8BIM" (or an older signature), an identifier, a padded
+// Pascal name and its padded data. Resource 0x0422 holds the Exif block, 0x0424 the XMP.
+void readPhotoshop(const ByteSource& source, ImageProperties& properties) {
+    constexpr std::uint64_t kHeaderSize = 26;
+    constexpr std::uint64_t kExifResource = 0x0422;
+    constexpr std::uint64_t kXmpResource = 0x0424;
+    constexpr std::array<std::string_view, 5> kSignatures{"8BIM", "MeSa", "PHUT", "AgHg", "DCSR"};
+    const std::string colourModeLength = source.bytes(kHeaderSize, 4);
+    std::uint64_t position = kHeaderSize + 4 + bigEndian(colourModeLength, 0, 4);
+    const std::string resourcesLength = source.bytes(position, 4);
+    if (colourModeLength.size() != 4 || resourcesLength.size() != 4) {
+        return;
+    }
+    position += 4;
+    const std::uint64_t end = std::min(source.size(), position + bigEndian(resourcesLength, 0, 4));
+    for (int resource = 0; resource < kMaxChunks && position + 12 <= end; ++resource) {
+        const std::string header = source.bytes(position, 7);
+        if (header.size() != 7 ||
+            std::ranges::find(kSignatures, header.substr(0, 4)) == kSignatures.end()) {
+            return;
+        }
+        const std::uint64_t nameSize = (std::uint64_t(std::uint8_t(header[6])) + 2) & ~1ull;
+        const std::uint64_t dataAt = position + 6 + nameSize + 4;
+        const std::string dataLength = source.bytes(dataAt - 4, 4);
+        const std::uint64_t length = bigEndian(dataLength, 0, 4);
+        if (dataLength.size() != 4 || dataAt > end || length > end - dataAt) {
+            return;
+        }
+        const std::uint64_t id = bigEndian(header, 4, 2);
+        if (id == kExifResource) {
+            readExifBlock(source.view(dataAt, length, kBlockLimit).bytes(), properties);
+        } else if (id == kXmpResource) {
+            XmpReader::read(source.view(dataAt, length, kBlockLimit).bytes(), properties.exifAux);
+        }
+        position = dataAt + length + (length & 1);
+    }
+}
+
 } // namespace
 
 std::optional<ImageProperties> read(const ByteSource& source) {
@@ -373,6 +413,9 @@ std::optional<ImageProperties> read(const ByteSource& source) {
         break;
     case Format::x3f:
         readX3f(source, properties);
+        break;
+    case Format::psd:
+        readPhotoshop(source, properties);
         break;
     default:
         break; // formats whose metadata we do not read

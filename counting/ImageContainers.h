@@ -5,9 +5,10 @@
 
 #include <optional>
 
-// Finds the metadata blocks of a picture in its container (JPEG, TIFF and the raws built on
-// it, HEIF/AVIF/CR3, PNG, WebP, JPEG XL, Fujifilm RAF, Minolta MRW, Sigma X3F) and reads
-// them into its properties. The type of the picture comes from its bytes, not its name.
+// Finds the metadata blocks of a picture in its container (JPEG, TIFF and BigTIFF and the raws
+// built on TIFF, HEIF/AVIF/CR3, PNG, WebP, JPEG XL, Photoshop, Fujifilm RAF, Minolta MRW,
+// Sigma X3F) and reads them into its properties. The type of the picture comes from its bytes, not
+// its name.
 namespace tarnvik::ImageContainers {
 
 // Absent when the bytes are not a picture format we know (movies included).

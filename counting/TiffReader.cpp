@@ -51,6 +51,9 @@ enum Type : std::uint16_t {
     floatType = 11,
     doubleType = 12,
     ifd = 13,
+    long8 = 16, // BigTIFF's 64-bit integers and directory offsets
+    signedLong8 = 17,
+    ifd8 = 18,
     utf8 = 129,
 };
 
@@ -73,6 +76,9 @@ std::uint64_t typeSize(std::uint16_t type) {
     case rational:
     case signedRational:
     case doubleType:
+    case long8:
+    case signedLong8:
+    case ifd8:
         return 8;
     default:
         return 0;
@@ -151,6 +157,15 @@ std::optional<TiffReader> TiffReader::open(const ByteSource& source, std::uint64
     }
     const TiffReader probe(source, base, header[0] == 'M', 0);
     const auto magic = probe.number(header.data() + 2, 2);
+    // BigTIFF: 43, the size of its offsets (always 8) and a zero, then an 8-byte offset.
+    if (magic == 43) {
+        const std::string first = source.bytes(base + 8, 8);
+        if (first.size() != 8 || probe.number(header.data() + 4, 2) != 8 ||
+            probe.number(header.data() + 6, 2) != 0) {
+            return std::nullopt;
+        }
+        return TiffReader(source, base, probe.bigEndian_, probe.number(first.data(), 8), 8);
+    }
     // 42 for TIFF; Olympus and Panasonic raws put their own marks there.
     if (magic != 42 && magic != 0x4F52 && magic != 0x5352 && magic != 0x55) {
         return std::nullopt;
@@ -169,43 +184,54 @@ std::uint64_t TiffReader::number(const char* bytes, std::size_t size) const {
 
 std::optional<TiffReader::Directory> TiffReader::directory(std::uint64_t offset) const {
     const std::uint64_t at = base_ + offset;
-    const std::string countBytes = offset == 0 ? std::string() : source_.bytes(at, 2);
-    if (countBytes.size() != 2) {
+    const std::uint64_t countSize = this->countSize();
+    const std::uint64_t entrySize = this->entrySize();
+    const std::string countBytes =
+        offset == 0 || offset > source_.size() ? std::string() : source_.bytes(at, countSize);
+    if (countBytes.size() != countSize) {
         return std::nullopt;
     }
-    const std::uint64_t declared = number(countBytes.data(), 2);
-    const std::uint64_t available = (source_.size() - at - 2) / 12;
-    const std::uint64_t count = std::min({declared, available, std::uint64_t(kMaxEntries)});
+    const std::uint64_t declared = number(countBytes.data(), countSize);
+    const std::uint64_t room = source_.size() - at - countSize;
+    const std::uint64_t count = std::min({declared, room / entrySize, std::uint64_t(kMaxEntries)});
     // The offset of the next directory follows the entries, when they are all there.
-    const bool chained = count == declared && source_.size() - at - 2 >= count * 12 + 4;
+    const bool chained = count == declared && room >= count * entrySize + offsetSize_;
     Directory result;
-    result.table = source_.view(at + 2, count * 12 + (chained ? 4 : 0));
+    result.table = source_.view(at + countSize, count * entrySize + (chained ? offsetSize_ : 0));
     const std::string_view table = result.table.bytes();
-    if (table.size() < count * 12) {
+    if (table.size() < count * entrySize) {
         return std::nullopt;
     }
-    result.at = at + 2;
+    result.at = at + countSize;
     result.count = count;
     if (chained) {
-        result.next = number(table.data() + count * 12, 4);
+        result.next = number(table.data() + count * entrySize, offsetSize_);
     }
     return result;
 }
 
 TiffReader::Entry TiffReader::entryAt(const Directory& directory, std::uint64_t index) const {
-    const char* raw = directory.table.bytes().data() + index * 12;
+    const std::uint64_t entrySize = this->entrySize();
+    const char* raw = directory.table.bytes().data() + index * entrySize;
     Entry entry;
     entry.tag = std::uint16_t(number(raw, 2));
     entry.type = std::uint16_t(number(raw + 2, 2));
-    entry.count = std::uint32_t(number(raw + 4, 4));
-    const bool inline_ = typeSize(entry.type) * entry.count <= 4;
-    entry.valueAt = inline_ ? directory.at + index * 12 + 8 : base_ + number(raw + 8, 4);
+    entry.count = number(raw + 4, offsetSize_);
+    // A value that fits in the entry's offset field is held there.
+    const std::uint64_t size = typeSize(entry.type);
+    const bool inline_ = size == 0 || entry.count <= offsetSize_ / size;
+    const std::uint64_t field = 4 + offsetSize_;
+    // An offset past the end stays past it (BigTIFF's could overflow the sum).
+    const std::uint64_t offset = number(raw + field, offsetSize_);
+    entry.valueAt = inline_                   ? directory.at + index * entrySize + field
+                    : offset > source_.size() ? source_.size()
+                                              : base_ + offset;
     return entry;
 }
 
 PropertyValue TiffReader::element(const char* raw, std::uint16_t type) const {
-    const std::uint64_t size = typeSize(type);
-    const std::uint64_t bits = number(raw, size == 8 && type != doubleType ? 4 : size);
+    const bool isRational = type == rational || type == signedRational;
+    const std::uint64_t bits = number(raw, isRational ? 4 : typeSize(type));
     switch (type) {
     case signedByte:
         return PropertyValue::ofNumber(std::int8_t(bits));
@@ -213,6 +239,8 @@ PropertyValue TiffReader::element(const char* raw, std::uint16_t type) const {
         return PropertyValue::ofNumber(std::int16_t(bits));
     case signedLong:
         return PropertyValue::ofNumber(std::int32_t(bits));
+    case signedLong8:
+        return PropertyValue::ofNumber(double(std::int64_t(bits)));
     case floatType:
         return PropertyValue::ofNumber(std::bit_cast<float>(std::uint32_t(bits)));
     case doubleType:
@@ -259,7 +287,8 @@ PropertyValue TiffReader::value(const Entry& entry) const {
 }
 
 std::vector<std::uint64_t> TiffReader::offsets(const Entry& entry) const {
-    if (entry.type != shortType && entry.type != longType && entry.type != ifd) {
+    if (entry.type != shortType && entry.type != longType && entry.type != ifd &&
+        entry.type != long8 && entry.type != ifd8) {
         return {};
     }
     const std::uint64_t size = typeSize(entry.type);

@@ -67,7 +67,7 @@ inline std::string encode(const Entry& entry, bool bigEndian) {
     if (entry.numbers.empty()) {
         return entry.bytes;
     }
-    const int size = entry.type == 3 ? 2 : 4;
+    const int size = entry.type == 3 ? 2 : entry.type == 16 ? 8 : 4;
     std::string out;
     for (const std::uint64_t value : entry.numbers) {
         out += number(value, size, bigEndian);
@@ -76,26 +76,28 @@ inline std::string encode(const Entry& entry, bool bigEndian) {
 }
 
 // One directory placed at `at` (counted from the structure's base), followed by the values
-// that do not fit in their entries.
-inline std::string directory(std::vector<Entry> entries, std::uint32_t at, bool bigEndian,
-                             std::uint32_t next = 0) {
+// that do not fit in their entries. BigTIFF's have 8-byte offsets and counts.
+inline std::string directory(std::vector<Entry> entries, std::uint64_t at, bool bigEndian,
+                             std::uint64_t next = 0, int offsetSize = 4) {
     std::ranges::sort(entries, {}, &Entry::tag);
-    std::string table = number(entries.size(), 2, bigEndian);
+    const int countSize = offsetSize == 8 ? 8 : 2;
+    std::string table = number(entries.size(), countSize, bigEndian);
     std::string values;
-    const std::uint32_t valuesAt = at + 2 + 12 * std::uint32_t(entries.size()) + 4;
+    const std::uint64_t valuesAt =
+        at + countSize + (4 + 2 * offsetSize) * entries.size() + offsetSize;
     for (const Entry& entry : entries) {
         std::string value = encode(entry, bigEndian);
         table += number(entry.tag, 2, bigEndian) + number(entry.type, 2, bigEndian) +
-                 number(entry.count, 4, bigEndian);
-        if (value.size() <= 4) {
-            value.resize(4, '\0');
+                 number(entry.count, offsetSize, bigEndian);
+        if (value.size() <= std::size_t(offsetSize)) {
+            value.resize(std::size_t(offsetSize), '\0');
             table += value;
         } else {
-            table += number(valuesAt + values.size(), 4, bigEndian);
+            table += number(valuesAt + values.size(), offsetSize, bigEndian);
             values += value + (value.size() % 2 ? std::string(1, '\0') : std::string());
         }
     }
-    return table + number(next, 4, bigEndian) + values;
+    return table + number(next, offsetSize, bigEndian) + values;
 }
 
 // A TIFF structure: IFD0, and an Exif directory that IFD0 points to when it has entries.
@@ -116,6 +118,34 @@ inline std::string tiff(std::vector<Entry> ifd0, std::vector<Entry> exif = {},
         out += directory(exif, std::uint32_t(out.size()), bigEndian);
     }
     return out;
+}
+
+// A BigTIFF structure: IFD0 and an Exif directory that IFD0 points to, with an 8-byte offset.
+inline std::string bigTiff(std::vector<Entry> ifd0, std::vector<Entry> exif, bool bigEndian) {
+    std::string out = (bigEndian ? std::string("MM") : std::string("II")) +
+                      number(43, 2, bigEndian) + number(8, 2, bigEndian) + number(0, 2, bigEndian) +
+                      number(16, 8, bigEndian);
+    ifd0.push_back({0x8769, 16, {0}, {}, 1}); // LONG8
+    const std::size_t exifAt = 16 + directory(ifd0, 16, bigEndian, 0, 8).size();
+    ifd0.back().numbers = {exifAt};
+    out += directory(ifd0, 16, bigEndian, 0, 8);
+    return out + directory(exif, out.size(), bigEndian, 0, 8);
+}
+
+// A Photoshop document (version 1) or large document (version 2) whose image resources are
+// these (identifier, data) pairs, each under a name that needs its padding byte.
+inline std::string
+photoshop(int version, std::initializer_list<std::pair<std::uint16_t, std::string>> resources) {
+    std::string out = "8BPS" + be(version, 2) + std::string(6, '\0') + be(3, 2) + be(8, 4) +
+                      be(8, 4) + be(8, 2) + be(3, 2) + be(0, 4);
+    std::string section;
+    for (const auto& [id, data] : resources) {
+        section += "8BIM" + be(id, 2) + std::string("\x02ok\0", 4) + be(data.size(), 4) + data;
+        if (data.size() % 2) {
+            section.push_back('\0');
+        }
+    }
+    return out + be(section.size(), 4) + section + std::string(8, '\0');
 }
 
 // Apple's maker note: its own header and a directory whose offsets count from its start.

@@ -9,8 +9,8 @@ using namespace imagebytes;
 
 namespace {
 
-const std::string kExif = tiff({ascii(0x010F, "Canon"), ascii(0x0110, "Canon EOS R5")},
-                               {ascii(0xA434, "RF24-70mm F2.8 L IS USM")}, true);
+const std::vector<Entry> kIfd0{ascii(0x010F, "Canon"), ascii(0x0110, "Canon EOS R5")};
+const std::string kExif = tiff(kIfd0, {ascii(0xA434, "RF24-70mm F2.8 L IS USM")}, true);
 const std::string kXmp = xmpPacket(
     "<rdf:Description xmlns:aux='http://ns.adobe.com/exif/1.0/aux/' aux:Lens='XMP lens'/>");
 
@@ -100,6 +100,17 @@ std::vector<Case> containerCases() {
         {"Fujifilm RAF", raf(jpeg({exifSegment(kExif)})), "com.fuji.raw-image", true, false},
         {"Minolta MRW", mrw(kExif), "com.konicaminolta.raw-image", true, false},
         {"Sigma X3F", x3f(jpeg({exifSegment(kExif)})), "com.sigma.raw-image", true, false},
+        {"Photoshop", photoshop(1, {{0x0404, "IPTC"}, {0x0422, kExif}, {0x0424, kXmp}}),
+         "com.adobe.photoshop-image", true, true},
+        {"Photoshop large document with an Exif header",
+         photoshop(2, {{0x0424, kXmp}, {0x0422, std::string("Exif\0\0", 6) + kExif}}),
+         "com.adobe.photoshop-image", true, true},
+        {"Photoshop without resources", photoshop(1, {}), "com.adobe.photoshop-image", false,
+         false},
+        {"BigTIFF", bigTiff(kIfd0, {ascii(0xA434, "RF24-70mm F2.8 L IS USM")}, false),
+         "public.tiff", true, false},
+        {"BigTIFF, big-endian", bigTiff(kIfd0, {ascii(0xA434, "RF24-70mm F2.8 L IS USM")}, true),
+         "public.tiff", true, false},
         {"TIFF with XMP",
          tiff({ascii(0x010F, "Canon"), ascii(0x0110, "Canon EOS R5"), undefined(0x02BC, kXmp)},
               {ascii(0xA434, "RF24-70mm F2.8 L IS USM")}),

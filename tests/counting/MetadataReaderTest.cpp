@@ -95,7 +95,8 @@ TEST(MetadataReader, kindComesFromTheExtensionAlone) {
         {".jpg", Kind::other},          {"photo.jpg.xmp", Kind::other},
         {"song.mp3", Kind::other},      {"archive.tar.gz", Kind::other},
         {"..jpg", Kind::image},         {"album.jpg/", Kind::other},
-        {"a.mov/clip", Kind::other},
+        {"a.mov/clip", Kind::other},    {"poster.psd", Kind::image},
+        {"panorama.PSB", Kind::image},
     };
     for (const auto& [name, kind] : cases) {
         EXPECT_EQ(MetadataReader::kind(name), kind) << name;
@@ -219,6 +220,36 @@ TEST_F(MetadataReaderFiles, readImageUsesTheContentNotTheName) {
     EXPECT_FALSE(MetadataReader::readImage(folder_).has_value());
     EXPECT_FALSE(MetadataReader::read(write("notes.txt", jpegBytes)).has_value());
     EXPECT_EQ(MetadataReader::read(write("photo.JPG", jpegBytes))->make, "Canon");
+}
+
+// Documents edited from a camera's picture keep its camera, lens and date; Photoshop's sit
+// behind a thumbnail larger than what the first read of a file fetches.
+TEST_F(MetadataReaderFiles, readsPhotoshopAndBigTiffDocuments) {
+    const std::vector<Entry> camera{ascii(0x010F, "NIKON CORPORATION"), ascii(0x0110, "NIKON Z 8")};
+    const std::vector<Entry> exif{ascii(0xA434, "NIKKOR Z 24-120mm f/4 S"),
+                                  ascii(0x9003, "2024:05:01 10:00:00")};
+    const std::string thumbnail(40000, 'T');
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* mimeType;
+    } cases[] = {
+        {"edit.psd", photoshop(1, {{0x040C, thumbnail}, {0x0422, tiff(camera, exif, true)}}),
+         "image/vnd.adobe.photoshop"},
+        {"edit.psb", photoshop(2, {{0x040C, thumbnail}, {0x0422, tiff(camera, exif)}}),
+         "image/vnd.adobe.photoshop"},
+        {"stitched.tif", bigTiff(camera, exif, false) + thumbnail, "image/tiff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = MetadataReader::read(write(c.name, c.bytes));
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->mimeType, c.mimeType);
+        EXPECT_EQ(record->make, "NIKON CORPORATION");
+        EXPECT_EQ(record->model, "NIKON Z 8");
+        EXPECT_EQ(record->lensModel, "NIKKOR Z 24-120mm f/4 S");
+        EXPECT_EQ(record->dateTimeOriginal, "2024:05:01 10:00:00");
+    }
 }
 
 TEST_F(MetadataReaderFiles, readMovieTakesAssetAndVideoTrackItems) {

@@ -46,24 +46,41 @@ std::vector<double> numbers(const PropertyValue& value) {
     return out;
 }
 
+void expectIphoneProperties(const ImageProperties& p) {
+    EXPECT_EQ(p.tiff.make.text, "Apple");
+    EXPECT_EQ(p.tiff.model.text, "iPhone 15 Pro");
+    EXPECT_EQ(p.exif.lensMake.text, "Apple");
+    EXPECT_EQ(p.exif.lensModel.text, "iPhone 15 Pro back camera 6.86mm f/1.78");
+    EXPECT_EQ(numbers(p.exif.lensSpecification), (std::vector<double>{2.22, 9, 1.78, 2.8}));
+    EXPECT_DOUBLE_EQ(p.exif.focalLength.number, 6.86);
+    EXPECT_EQ(p.exif.focalLenIn35mmFilm.type, PropertyValue::Type::number);
+    EXPECT_EQ(p.exif.focalLenIn35mmFilm.number, 24);
+    EXPECT_DOUBLE_EQ(p.exif.fNumber.number, 1.78);
+    EXPECT_EQ(p.exif.dateTimeOriginal.text, "2025:08:17 19:33:48");
+    EXPECT_EQ(p.makerApple.contentIdentifier.text, "4E1A1B89-CE70");
+}
+
 } // namespace
 
-TEST(TiffReader, readsCameraExifAndAppleMakerNoteInBothByteOrders) {
-    for (const bool bigEndian : {false, true}) {
-        SCOPED_TRACE(bigEndian ? "MM" : "II");
-        const ImageProperties p = readAll(tiff(cameraEntries(), exifEntries(), bigEndian));
-        EXPECT_EQ(p.tiff.make.text, "Apple");
-        EXPECT_EQ(p.tiff.model.text, "iPhone 15 Pro");
-        EXPECT_EQ(p.exif.lensMake.text, "Apple");
-        EXPECT_EQ(p.exif.lensModel.text, "iPhone 15 Pro back camera 6.86mm f/1.78");
-        EXPECT_EQ(numbers(p.exif.lensSpecification), (std::vector<double>{2.22, 9, 1.78, 2.8}));
-        EXPECT_DOUBLE_EQ(p.exif.focalLength.number, 6.86);
-        EXPECT_EQ(p.exif.focalLenIn35mmFilm.type, PropertyValue::Type::number);
-        EXPECT_EQ(p.exif.focalLenIn35mmFilm.number, 24);
-        EXPECT_DOUBLE_EQ(p.exif.fNumber.number, 1.78);
-        EXPECT_EQ(p.exif.dateTimeOriginal.text, "2025:08:17 19:33:48");
-        EXPECT_EQ(p.makerApple.contentIdentifier.text, "4E1A1B89-CE70");
+TEST(TiffReader, readsCameraExifAndAppleMakerNoteInBothByteOrdersAndLayouts) {
+    for (const bool big : {false, true}) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::string(big ? "BigTIFF " : "TIFF ") + (bigEndian ? "MM" : "II"));
+            const ImageProperties p =
+                readAll(big ? bigTiff(cameraEntries(), exifEntries(), bigEndian)
+                            : tiff(cameraEntries(), exifEntries(), bigEndian));
+            expectIphoneProperties(p);
+        }
     }
+}
+
+TEST(TiffReader, bigTiffValuesOfEightBytes) {
+    const Entry unsigned64{0xA405, 16, {}, le(35, 8), 1};
+    const Entry signed64{0x920A, 17, {}, le(std::uint64_t(-24), 8), 1};
+    const ImageProperties p =
+        readAll(bigTiff({ascii(0x010F, "Canon")}, {unsigned64, signed64}, false));
+    EXPECT_EQ(p.exif.focalLenIn35mmFilm.number, 35);
+    EXPECT_EQ(p.exif.focalLength.number, -24);
 }
 
 TEST(TiffReader, valuesKeepTheirTypes) {
@@ -123,13 +140,23 @@ TEST(TiffReader, malformedStructuresEndQuietly) {
     const std::string huge = std::string("II*\0\x08\0\0\0\xFF\xFF", 10) +
                              std::string("\x0F\x01\x02\0\xFF\xFF\0\0\xF0\xFF\0\0", 12);
     EXPECT_TRUE(readAll(huge).tiff.make.text.empty());
-    const std::string bigTiff("II+\0\x08\0\0\0", 8);
-    EXPECT_FALSE(TiffReader::open(MemoryByteSource(bigTiff)).has_value());
+    const std::string bigTiffHeaderCut("II+\0\x08\0\0\0", 8);
+    EXPECT_FALSE(TiffReader::open(MemoryByteSource(bigTiffHeaderCut)).has_value());
+    const std::string bigTiffOddOffsets = std::string("II+\0\x04\0\0\0", 8) + le(16, 8);
+    EXPECT_FALSE(TiffReader::open(MemoryByteSource(bigTiffOddOffsets)).has_value());
+
+    // BigTIFF counts and offsets near the top of their 64 bits.
+    const std::string farOff = std::string("II+\0\x08\0\0\0", 8) + le(16, 8) + le(2, 8) +
+                               le(0x010F, 2) + le(2, 2) + le(~0ull, 8) + le(~0ull - 8, 8) +
+                               le(0x8769, 2) + le(16, 2) + le(1, 8) + le(~0ull, 8) + le(~0ull, 8);
+    EXPECT_TRUE(readAll(farOff).tiff.make.text.empty());
 
     // Every truncation of a valid structure.
     const std::string full = tiff(cameraEntries(), exifEntries(), true);
-    for (std::size_t length = 0; length < full.size(); ++length) {
-        readAll(full.substr(0, length));
+    for (const std::string& whole : {full, bigTiff(cameraEntries(), exifEntries(), true)}) {
+        for (std::size_t length = 0; length < whole.size(); ++length) {
+            readAll(whole.substr(0, length));
+        }
     }
     EXPECT_EQ(readAll(full.substr(0, 60)).tiff.make.text, "Apple") << "IFD0 is complete";
 }
