@@ -4,11 +4,15 @@
 #include "UniformTypes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unicode/utf8.h>
+#include <unistd.h>
 #include <utility>
 
 namespace tarnvik::PhotosDatabase {
@@ -38,6 +42,45 @@ Failure copyFailure(const std::error_code& error, const fs::path& item) {
     return Failure(Failure::Kind::copy, error.message() + " (" + item.string() + ")");
 }
 
+Failure copyFailure(int error, const fs::path& item) {
+    return copyFailure(std::error_code(error, std::generic_category()), item);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The rest of the file by read and write, where the kernel cannot copy it for us.
+void copyByReading(int from, int to, const fs::path& source, const fs::path& copy) {
+    std::vector<char> buffer(1u << 20);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw copyFailure(errno, source);
+        if (got == 0)
+            return;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(to, buffer.data() + written, std::size_t(got - written));
+            if (put < 0 && errno != EINTR)
+                throw copyFailure(errno, copy);
+            written += std::max<ssize_t>(put, 0);
+        }
+    }
+}
+
 void makeWorkDirectory(const fs::path& folder) {
     std::error_code error;
     // The copy may hold private pictures' metadata: a folder we make is the user's alone.
@@ -58,16 +101,27 @@ void removeItem(const fs::path& item) {
         throw copyFailure(error, item);
 }
 
+// A failure names the file it happened to: the library's for opening and reading it, the
+// work folder's for making and writing the copy.
 void copyItemIfPresent(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    if (!fs::exists(from, error))
+    const Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (source.get() < 0 && errno == ENOENT)
         return;
-    fs::copy_file(from, to, error);
+    struct stat status {};
+    if (source.get() < 0 || ::fstat(source.get(), &status) != 0)
+        throw copyFailure(errno, from);
+    if (!S_ISREG(status.st_mode))
+        throw copyFailure(S_ISDIR(status.st_mode) ? EISDIR : EINVAL, from);
     // Our copy must be writable for SQLite to rebuild its shared-memory index, and private.
-    if (!error)
-        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, error);
-    if (error)
-        throw copyFailure(error, from);
+    const Descriptor copy(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (copy.get() < 0)
+        throw copyFailure(errno, to);
+    // In the kernel while it can; its failures do not say which side failed, so the rest
+    // goes by read and write, whose do.
+    while (::copy_file_range(source.get(), nullptr, copy.get(), nullptr, 1u << 30, 0) > 0) {
+    }
+    copyByReading(source.get(), copy.get(), from, to);
 }
 
 fs::path withSuffix(const fs::path& path, const char* suffix) {

@@ -4,6 +4,7 @@
 #include "TextRules.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <map>
 #include <random>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -712,6 +714,36 @@ TEST(PhotosDatabaseLibrary, AWorkFolderThatCannotBeMadeIsACopyFailure) {
     EXPECT_EQ(failure.kind(), Failure::Kind::copy);
     EXPECT_EQ(failure.description().rfind("Could not copy the database: ", 0), 0u)
         << failure.description();
+}
+
+// A copy that fails names the file it failed on: the library's when reading it, the work
+// folder's when writing it (here the work folder's file system takes no file past 1 KiB).
+TEST(PhotosDatabaseLibrary, ACopyFailureNamesThePathThatFailed) {
+    TempDir dir;
+    const auto library = dir.path() / "L.photoslibrary";
+    fs::create_directories(library / "database");
+    makeDatabase(library / "database" / "Photos.sqlite", {Asset{}});
+    const auto work = dir.path() / "work";
+    const auto copyFailureOf = [&](const fs::path& failed, int error) {
+        return "Could not copy the database: " + std::generic_category().message(error) + " (" +
+               failed.string() + ")";
+    };
+
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto tooLarge = failureOf([&] { PhotosDatabase::readLibrary(library, work); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(tooLarge.description(), copyFailureOf(work / "Photos.sqlite", EFBIG));
+
+    fs::create_directory(library / "database" / "Photos.sqlite-wal");
+    const auto notAFile = failureOf([&] { PhotosDatabase::readLibrary(library, work); });
+    EXPECT_EQ(notAFile.description(),
+              copyFailureOf(library / "database" / "Photos.sqlite-wal", EISDIR));
 }
 
 } // namespace
