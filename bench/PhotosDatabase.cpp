@@ -1,132 +1,278 @@
-// Reading a 200,000-asset Photos database against the sqlite3 shell running the same query
-// with its output discarded; the goal is at most 1.5 times the shell's time.
+// Reading a Photos library as the application does, through readLibrary (the copy of the
+// database into a work folder, then the query over the copy), against the sqlite3 shell
+// running the same query over the library's database with its output discarded. The goal:
+// at most 1.3 times the shell's time.
+//
+// The database has the asset tables Photos writes (PhotosSchema.sql: ZASSET's 117 columns
+// and 87 indexes, ZEXTENDEDATTRIBUTES), filled the way a phone and camera library fills them.
+// The two sides run interleaved, each as a whole (the shell as its own process); the first
+// run of each is reported beside the best, with the load average.
+//
+//   bench_PhotosDatabase [--runs N] [--keep FOLDER] [assets...]   (default: 200000 1000000)
+//
+// --keep keeps the generated libraries in FOLDER and reuses them on the next start.
 #include "PhotosDatabase.h"
 
-#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int assetCount = 200'000;
-
-// A library of phones and cameras: UUID file names, a few trashed, hidden and shared assets,
-// one in twenty without extended attributes (as imported movies often are).
-constexpr const char* generator = R"(
-CREATE TABLE ZEXTENDEDATTRIBUTES (Z_PK INTEGER PRIMARY KEY, ZCAMERAMAKE VARCHAR,
-  ZCAMERAMODEL VARCHAR, ZLENSMODEL VARCHAR, ZAPERTURE FLOAT, ZFOCALLENGTH FLOAT,
-  ZFOCALLENGTHIN35MM INTEGER, ZTIMEZONEOFFSET INTEGER);
-CREATE TABLE ZASSET (Z_PK INTEGER PRIMARY KEY, ZFILENAME VARCHAR, ZKIND INTEGER,
-  ZTRASHEDSTATE INTEGER, ZHIDDEN INTEGER, ZSAVEDASSETTYPE INTEGER, ZDATECREATED TIMESTAMP,
-  ZUNIFORMTYPEIDENTIFIER VARCHAR, ZEXTENDEDATTRIBUTES INTEGER);
-CREATE INDEX ZASSET_ZEXTENDEDATTRIBUTES_INDEX ON ZASSET (ZEXTENDEDATTRIBUTES);
-BEGIN;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1)
-INSERT INTO ZEXTENDEDATTRIBUTES SELECT i,
-  CASE i % 4 WHEN 0 THEN 'NIKON CORPORATION' WHEN 1 THEN 'Canon' ELSE 'Apple' END,
-  CASE i % 4 WHEN 0 THEN 'NIKON Z 6_2' WHEN 1 THEN 'Canon EOS R5' ELSE 'iPhone 15 Pro' END,
-  CASE i % 4 WHEN 0 THEN 'NIKKOR Z 24-70mm f/4 S' WHEN 1 THEN 'RF24-105mm F4 L IS USM'
-    WHEN 2 THEN 'iPhone 15 Pro back triple camera 6.765mm f/1.78'
-    ELSE 'iPhone 15 Pro front TrueDepth camera 2.69mm f/1.9' END,
-  1.4 + (i % 20) / 2.0, 4.0 + i % 200, 13 + i % 187, (i % 25 - 12) * 3600
-FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1)
-INSERT INTO ZASSET SELECT i,
-  printf('%08X-%04X-%04X-%04X-%012X.%s', i * 2654435761 % 4294967296, i % 65536,
-         i * 7 % 65536, i * 13 % 65536, i * 40503, CASE i % 10 WHEN 0 THEN 'MOV' ELSE 'HEIC' END),
-  i % 10 = 0, i % 50 = 0, i % 97 = 0, CASE WHEN i % 31 = 0 THEN 4 ELSE 3 END,
-  400000000 + i * 1200.125,
-  CASE i % 10 WHEN 0 THEN 'com.apple.quicktime-movie' WHEN 1 THEN 'public.jpeg'
-    ELSE 'public.heic' END,
-  CASE WHEN i % 20 = 0 THEN NULL ELSE i END
-FROM n;
-COMMIT;
-)";
-
-struct Library {
-    Library() {
-        std::string pattern = (fs::temp_directory_path() / "kestrana-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        database = folder / "Photos.sqlite";
-        sqlite3* connection = nullptr;
-        sqlite3_open(database.c_str(), &connection);
-        for (const char* sql = generator; *sql;) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(connection, sql, -1, &statement, &sql) != SQLITE_OK) {
-                std::fprintf(stderr, "%s\n", sqlite3_errmsg(connection));
-                std::abort();
-            }
-            sqlite3_bind_int(statement, 1, assetCount);
-            sqlite3_step(statement);
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(connection);
-        std::ofstream(folder / "query.sql") << tarnvik::PhotosDatabase::query << ";\n";
-    }
-    ~Library() { fs::remove_all(folder); }
-
-    fs::path folder, database;
-};
-
-const Library& library() {
-    static const Library made;
-    return made;
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_PhotosDatabase: %s\n", what.c_str());
+    std::exit(1);
 }
 
-void BM_ReadDatabase(benchmark::State& state) {
-    const auto& file = library().database;
+void execute(sqlite3* connection, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+        fail(error ? error : "sqlite3_exec failed");
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in)
+        fail("cannot read " + file.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The statements of the schema file that make tables, and those that make indexes.
+std::pair<std::string, std::string> schema() {
+    std::string tables, indexes;
+    std::istringstream lines(readText(fs::path(KESTRANA_BENCH_DIR) / "PhotosSchema.sql"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("CREATE TABLE"))
+            tables += line + "\n";
+        else if (line.starts_with("CREATE INDEX"))
+            indexes += line + "\n";
+    }
+    return {tables, indexes};
+}
+
+std::vector<std::pair<std::string, std::string>> columns(sqlite3* connection,
+                                                         const std::string& table) {
+    sqlite3_stmt* info = nullptr;
+    sqlite3_prepare_v2(connection, ("PRAGMA table_info(" + table + ")").c_str(), -1, &info,
+                       nullptr);
+    std::vector<std::pair<std::string, std::string>> found;
+    while (sqlite3_step(info) == SQLITE_ROW)
+        found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(info, 2)));
+    sqlite3_finalize(info);
+    return found;
+}
+
+// What a column of a row holds, `i` being the row's number. The columns the reader reads hold
+// a library of phones and cameras (a few trashed, hidden and shared assets, one in twenty
+// without extended attributes); the others hold what such a library's rows hold by their type:
+// small states and counters, dates, scores, a UUID, a location, mostly empty texts.
+std::string valueOf(const std::string& column, const std::string& type, std::size_t position) {
+    static const std::map<std::string, std::string> known{
+        {"Z_PK", "i"},
+        {"ZFILENAME", "printf('%08X-%04X-%04X-%04X-%012X.%s', i * 2654435761 % 4294967296, "
+                      "i % 65536, i * 7 % 65536, i * 13 % 65536, i * 40503, "
+                      "CASE i % 10 WHEN 0 THEN 'MOV' ELSE 'HEIC' END)"},
+        {"ZUUID", "printf('%08X-%04X-%04X-%04X-%012X', i * 2654435761 % 4294967296, i % 65536, "
+                  "i * 7 % 65536, i * 13 % 65536, i * 40503)"},
+        {"ZDIRECTORY", "printf('%X', i % 16)"},
+        {"ZORIGINALCOLORSPACE", "'Display P3'"},
+        {"ZKIND", "i % 10 = 0"},
+        {"ZTRASHEDSTATE", "i % 50 = 0"},
+        {"ZHIDDEN", "i % 97 = 0"},
+        {"ZSAVEDASSETTYPE", "CASE WHEN i % 31 = 0 THEN 4 ELSE 3 END"},
+        {"ZDATECREATED", "400000000 + i * 1200.125"},
+        {"ZUNIFORMTYPEIDENTIFIER", "CASE i % 10 WHEN 0 THEN 'com.apple.quicktime-movie' "
+                                   "WHEN 1 THEN 'public.jpeg' ELSE 'public.heic' END"},
+        {"ZEXTENDEDATTRIBUTES", "CASE WHEN i % 20 = 0 THEN NULL ELSE i END"},
+        {"ZASSET", "i"},
+        {"ZCAMERAMAKE", "CASE i % 4 WHEN 0 THEN 'NIKON CORPORATION' WHEN 1 THEN 'Canon' "
+                        "ELSE 'Apple' END"},
+        {"ZCAMERAMODEL", "CASE i % 4 WHEN 0 THEN 'NIKON Z 6_2' WHEN 1 THEN 'Canon EOS R5' "
+                         "ELSE 'iPhone 15 Pro' END"},
+        {"ZLENSMODEL", "CASE i % 4 WHEN 0 THEN 'NIKKOR Z 24-70mm f/4 S' "
+                       "WHEN 1 THEN 'RF24-105mm F4 L IS USM' "
+                       "WHEN 2 THEN 'iPhone 15 Pro back triple camera 6.765mm f/1.78' "
+                       "ELSE 'iPhone 15 Pro front TrueDepth camera 2.69mm f/1.9' END"},
+        {"ZAPERTURE", "1.4 + (i % 20) / 2.0"},
+        {"ZFOCALLENGTH", "4.0 + i % 200"},
+        {"ZFOCALLENGTHIN35MM", "13 + i % 187"},
+        {"ZTIMEZONEOFFSET", "(i % 25 - 12) * 3600"},
+        {"ZTIMEZONENAME", "'GMT+0200'"},
+        {"ZCODEC", "CASE i % 10 WHEN 0 THEN 'hvc1' ELSE NULL END"},
+        {"ZLOCATIONDATA", "randomblob(12)"},
+        {"ZIMAGEREQUESTHINTS", "randomblob(48)"},
+    };
+    if (const auto found = known.find(column); found != known.end())
+        return found->second;
+    const std::string salt = std::to_string(position * 2 + 1);
+    if (type == "INTEGER")
+        return "(i * " + salt + ") % 3";
+    if (type == "TIMESTAMP")
+        return "560000000 + i * 60.5 + " + salt;
+    if (type == "FLOAT")
+        return "(i * " + salt + " % 1000) / 1000.0";
+    return "NULL";
+}
+
+void fill(sqlite3* connection, const std::string& table, int rows) {
+    std::string names, values;
+    std::size_t position = 0;
+    for (const auto& [column, type] : columns(connection, table)) {
+        names += (names.empty() ? "" : ", ") + column;
+        values += (values.empty() ? "" : ", ") + valueOf(column, type, position++);
+    }
+    execute(connection,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                std::to_string(rows) + ") INSERT INTO " + table + " (" + names + ") SELECT " +
+                values + " FROM n");
+}
+
+// A library folder with database/Photos.sqlite, made once per size when kept.
+fs::path makeLibrary(const fs::path& folder, int assets) {
+    const fs::path library = folder / (std::to_string(assets) + ".photoslibrary");
+    const fs::path database = tarnvik::PhotosDatabase::databaseURL(library);
+    if (fs::exists(library / "complete"))
+        return library;
+    fs::remove_all(library);
+    fs::create_directories(database.parent_path());
+    std::printf("making a library of %d assets...\n", assets);
+    std::fflush(stdout);
+    sqlite3* connection = nullptr;
+    if (sqlite3_open(database.c_str(), &connection) != SQLITE_OK)
+        fail("cannot create " + database.string());
+    const auto [tables, indexes] = schema();
+    execute(connection, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                        "PRAGMA cache_size=-1000000;" +
+                            tables);
+    execute(connection, "BEGIN");
+    fill(connection, "ZEXTENDEDATTRIBUTES", assets);
+    fill(connection, "ZASSET", assets);
+    execute(connection, indexes + "COMMIT; ANALYZE;");
+    sqlite3_close(connection);
+    std::ofstream(library / "complete") << "";
+    return library;
+}
+
+double secondsOf(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The sqlite3 shell as users run it: its own process, the query on its input, the rows to
+// /dev/null.
+void runShell(const fs::path& database, const fs::path& queryFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, queryFile.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string path = database.string();
+    char shell[] = "sqlite3", readOnly[] = "-readonly";
+    char* arguments[] = {shell, readOnly, path.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, shell, &actions, nullptr, arguments, environ) != 0)
+        fail("cannot start the sqlite3 shell (scripts/setup.sh installs it)");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("the sqlite3 shell failed");
+}
+
+std::string loadAverage() {
+    double load[3] = {};
+    getloadavg(load, 3);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+struct Times {
+    std::vector<double> seconds;
+    double first() const { return seconds.front(); }
+    double best() const { return *std::ranges::min_element(seconds); }
+};
+
+void measure(const fs::path& folder, int assets, int runs) {
+    const fs::path library = makeLibrary(folder, assets);
+    const fs::path database = tarnvik::PhotosDatabase::databaseURL(library);
+    const fs::path queryFile = folder / "query.sql";
+    std::ofstream(queryFile) << tarnvik::PhotosDatabase::query << ";\n";
+    const fs::path work = folder / "work";
+    Times reader, shell;
     std::size_t records = 0;
-    for (auto _ : state)
-        records = tarnvik::PhotosDatabase::readDatabase(file).records.size();
-    state.counters["records"] = double(records);
-    state.counters["assets"] = assetCount;
-}
-BENCHMARK(BM_ReadDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_SqliteShell(benchmark::State& state) {
-    const std::string command = "sqlite3 -readonly '" + library().database.string() + "' < '" +
-                                (library().folder / "query.sql").string() + "' > /dev/null";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("the sqlite3 shell failed");
-    }
-    state.counters["assets"] = assetCount;
-}
-BENCHMARK(BM_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Adds the ratio that the goal is stated in.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    const std::string loadBefore = loadAverage();
+    const auto readOnce = [&] {
+        fs::remove_all(work);
+        reader.seconds.push_back(secondsOf(
+            [&] { records = tarnvik::PhotosDatabase::readLibrary(library, work).records.size(); }));
+    };
+    const auto shellOnce = [&] {
+        shell.seconds.push_back(secondsOf([&] { runShell(database, queryFile); }));
+    };
+    // Each side goes first every other round, so neither always finds the cache the other left.
+    for (int round = 0; round < runs; ++round) {
+        if (round % 2 == 0) {
+            readOnce();
+            shellOnce();
+        } else {
+            shellOnce();
+            readOnce();
         }
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (seconds_.count("BM_ReadDatabase") && seconds_.count("BM_SqliteShell"))
-            std::printf("read / sqlite3 shell: %.2f (goal <= 1.5)\n",
-                        seconds_["BM_ReadDatabase"] / seconds_["BM_SqliteShell"]);
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
+    fs::remove_all(work);
+    std::printf("%d assets (%zu records, database %.0f MB), %d runs each, load average %s -> %s\n",
+                assets, records, double(fs::file_size(database)) / 1e6, runs, loadBefore.c_str(),
+                loadAverage().c_str());
+    std::printf("  readLibrary (copy + read): first %8.3f s  best %8.3f s\n", reader.first(),
+                reader.best());
+    std::printf("  sqlite3 shell:             first %8.3f s  best %8.3f s\n", shell.first(),
+                shell.best());
+    std::printf("  ratio: best %.2f, first %.2f (goal <= 1.3)\n", reader.best() / shell.best(),
+                reader.first() / shell.first());
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    int runs = 5;
+    fs::path kept;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--keep" && i + 1 < argc)
+            kept = argv[++i];
+        else
+            sizes.push_back(std::atoi(argument.c_str()));
+    }
+    if (sizes.empty())
+        sizes = {200'000, 1'000'000};
+    std::string pattern = (fs::temp_directory_path() / "kestrana-bench-XXXXXX").string();
+    const fs::path scratch = mkdtemp(pattern.data());
+    const fs::path folder = kept.empty() ? scratch : kept;
+    fs::create_directories(folder);
+    for (const int assets : sizes)
+        measure(folder, assets, runs);
+    fs::remove_all(scratch);
 }

@@ -183,14 +183,18 @@ std::string wellFormed(std::string_view bytes) {
     return result;
 }
 
-// A text column as a C string (up to its first NUL byte), trimmed of spaces and tabs; NULL
-// gives the empty text.
-std::string textColumn(sqlite3_stmt* row, int column) {
+// A text column's bytes as a C string (up to its first NUL byte), trimmed of spaces and tabs;
+// NULL gives the empty text. Valid until the row changes.
+std::string_view textBytes(sqlite3_stmt* row, int column) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
     if (!bytes)
         return {};
     std::string_view value(bytes, std::size_t(sqlite3_column_bytes(row, column)));
-    return wellFormed(text::trimmed(value.substr(0, value.find('\0'))));
+    return text::trimmed(value.substr(0, value.find('\0')));
+}
+
+std::string textColumn(sqlite3_stmt* row, int column) {
+    return wellFormed(textBytes(row, column));
 }
 
 // Focal lengths and apertures of 0 or less are as good as missing.
@@ -294,11 +298,11 @@ std::string captureDate(sqlite3_stmt* row) {
                       sqlite3_column_double(row, timeZoneOffsetColumn));
 }
 
-MediaRecord record(sqlite3_stmt* row) {
-    MediaRecord record;
+void fill(MediaRecord& record, sqlite3_stmt* row) {
     record.fileName = textColumn(row, fileNameColumn);
+    // Type identifiers are ASCII: the raw bytes find one as well as the cleaned text would.
     record.mimeType =
-        mimeType(textColumn(row, typeIdentifierColumn), sqlite3_column_int64(row, kindColumn));
+        mimeType(textBytes(row, typeIdentifierColumn), sqlite3_column_int64(row, kindColumn));
     record.make = textColumn(row, cameraMakeColumn);
     record.model = textColumn(row, cameraModelColumn);
     record.lensModel = textColumn(row, lensModelColumn);
@@ -307,7 +311,6 @@ MediaRecord record(sqlite3_stmt* row) {
         record.focalLength35 = text::roundedInteger(*focalLength35);
     record.fNumber = positiveColumn(row, apertureColumn);
     record.dateTimeOriginal = captureDate(row);
-    return record;
 }
 
 // Counts the row and keeps its record unless the asset is trashed, hidden or shared, in
@@ -322,7 +325,29 @@ void take(sqlite3_stmt* row, Result& result) {
              sharedAssetTypes.end())
         ++result.excludedShared;
     else
-        result.records.push_back(record(row));
+        fill(result.records.emplace_back(), row);
+}
+
+// Room for every asset, made once: a record is large, and a list that grows moves them all.
+std::int64_t assetCount(sqlite3* connection) {
+    const Statement count = prepare(connection, "SELECT count(*) FROM ZASSET");
+    return count && sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0)
+                                                            : 0;
+}
+
+Result readOpen(sqlite3* connection) {
+    checkSchema(connection);
+    const Statement rows = prepare(connection, query);
+    if (!rows)
+        throw Failure(Failure::Kind::query, sqlite3_errmsg(connection));
+    Result result;
+    result.records.reserve(std::size_t(std::max<std::int64_t>(assetCount(connection), 0)));
+    int status;
+    while ((status = sqlite3_step(rows.get())) == SQLITE_ROW)
+        take(rows.get(), result);
+    if (status != SQLITE_DONE)
+        throw Failure(Failure::Kind::query, sqlite3_errmsg(connection));
+    return result;
 }
 
 void checkTable(sqlite3* connection, const TableColumns& required) {
@@ -368,22 +393,15 @@ Result readLibrary(const fs::path& library, const fs::path& workDirectory) {
         removeItem(withSuffix(copy, suffix));
         copyItemIfPresent(withSuffix(source, suffix), withSuffix(copy, suffix));
     }
-    return readDatabase(copy);
+    const Connection connection = openReadOnly(copy);
+    // The copy is ours alone, so nobody can shrink it under a memory map: its pages are read
+    // in place rather than copied into SQLite's cache.
+    sqlite3_exec(connection.get(), "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
+    return readOpen(connection.get());
 }
 
 Result readDatabase(const fs::path& databaseFile) {
-    const Connection connection = openReadOnly(databaseFile);
-    checkSchema(connection.get());
-    const Statement rows = prepare(connection.get(), query);
-    if (!rows)
-        throw Failure(Failure::Kind::query, sqlite3_errmsg(connection.get()));
-    Result result;
-    int status;
-    while ((status = sqlite3_step(rows.get())) == SQLITE_ROW)
-        take(rows.get(), result);
-    if (status != SQLITE_DONE)
-        throw Failure(Failure::Kind::query, sqlite3_errmsg(connection.get()));
-    return result;
+    return readOpen(openReadOnly(databaseFile).get());
 }
 
 void checkSchema(sqlite3* connection) {

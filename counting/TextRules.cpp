@@ -222,10 +222,23 @@ std::string_view trimmed(std::string_view text) {
         }
         return 0;
     };
-    while (const std::size_t n = blankLength(false)) {
+    // Most texts start and end with a byte that no blank starts or ends with.
+    const auto mayStartBlank = [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == 0xC2 || c == 0xE1 || c == 0xE2 || c == 0xE3;
+    };
+    const auto mayEndBlank = [](unsigned char c) { return c == ' ' || c == '\t' || c >= 0x80; };
+    while (!text.empty() && mayStartBlank(text.front())) {
+        const std::size_t n = blankLength(false);
+        if (n == 0) {
+            break;
+        }
         text.remove_prefix(n);
     }
-    while (const std::size_t n = blankLength(true)) {
+    while (!text.empty() && mayEndBlank(text.back())) {
+        const std::size_t n = blankLength(true);
+        if (n == 0) {
+            break;
+        }
         text.remove_suffix(n);
     }
     return text;
