@@ -1,12 +1,17 @@
 #include "SingleInstance.h"
 
-#include <QDataStream>
+#include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QStandardPaths>
+#include <QtEndian>
+#include <climits>
 #include <memory>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrana {
 
@@ -14,33 +19,145 @@ namespace {
 
 Q_LOGGING_CATEGORY(instanceLog, "fr.zelmor.Kestrana.instance")
 
-constexpr quint32 messageMagic = 0x4B535452; // "KSTR"
+// A message: the magic, the number of documents, then each document as its length and its
+// UTF-8 bytes; numbers are 32 bits, big-endian.
+constexpr char messageMagic[] = "KSTR";
 constexpr int answerTimeoutMs = 500;
 
+void appendNumber(QByteArray& message, quint32 value) {
+    const quint32 bigEndian = qToBigEndian(value);
+    message.append(reinterpret_cast<const char*>(&bigEndian), sizeof bigEndian);
+}
+
 QByteArray encode(const QStringList& documents) {
-    QByteArray message;
-    QDataStream stream(&message, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_6_4);
-    stream << messageMagic << documents;
+    QByteArray message(messageMagic);
+    appendNumber(message, static_cast<quint32>(documents.size()));
+    for (const QString& document : documents) {
+        const QByteArray bytes = document.toUtf8();
+        appendNumber(message, static_cast<quint32>(bytes.size()));
+        message.append(bytes);
+    }
     return message;
 }
 
-std::optional<QStringList> decode(const QByteArray& message) {
-    QDataStream stream(message);
-    stream.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0;
-    QStringList documents;
-    stream >> magic >> documents;
-    if (stream.status() != QDataStream::Ok || magic != messageMagic || !stream.atEnd()) {
+// Reads a message from bytes of anyone's making: nothing is read past the end, and nothing is
+// reserved that the bytes received cannot fill.
+class MessageReader {
+public:
+    explicit MessageReader(QByteArrayView message) : rest_(message) {}
+
+    std::optional<QByteArrayView> take(qsizetype size) {
+        if (size > rest_.size()) {
+            return std::nullopt;
+        }
+        const QByteArrayView taken = rest_.first(size);
+        rest_ = rest_.sliced(size);
+        return taken;
+    }
+
+    std::optional<quint32> number() {
+        const auto bytes = take(sizeof(quint32));
+        return bytes ? std::optional(qFromBigEndian<quint32>(bytes->data())) : std::nullopt;
+    }
+
+    qsizetype remaining() const { return rest_.size(); }
+
+private:
+    QByteArrayView rest_;
+};
+
+std::optional<QStringList> decode(QByteArrayView message) {
+    MessageReader reader(message);
+    if (message.size() > SingleInstance::maximumMessageSize ||
+        reader.take(QByteArrayView(messageMagic).size()) != QByteArrayView(messageMagic)) {
         return std::nullopt;
     }
-    return documents;
+    const std::optional<quint32> count = reader.number();
+    // Each document takes at least its length, so a count the rest cannot hold is not ours.
+    if (!count || *count > reader.remaining() / qsizetype(sizeof(quint32))) {
+        return std::nullopt;
+    }
+    QStringList documents;
+    documents.reserve(*count);
+    for (quint32 index = 0; index < *count; ++index) {
+        // No path the system can open is longer.
+        const std::optional<quint32> length = reader.number();
+        const auto bytes = length && *length < PATH_MAX ? reader.take(*length) : std::nullopt;
+        if (!bytes) {
+            return std::nullopt;
+        }
+        documents << QString::fromUtf8(*bytes);
+    }
+    return reader.remaining() == 0 ? std::optional(documents) : std::nullopt;
+}
+
+// Whether `received` can still become a message: anything that starts otherwise is dropped at
+// once rather than read to the end.
+bool mayBecomeMessage(QByteArrayView received) {
+    const QByteArrayView magic(messageMagic);
+    return received.size() <= SingleInstance::maximumMessageSize &&
+           magic.first(std::min(received.size(), magic.size())) ==
+               received.first(std::min(received.size(), magic.size()));
+}
+
+// The kernel's word on who made the connection, so no other user can pass for this one.
+bool isOwnUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                        &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
+}
+
+// A process of another user listening under our name is no instance of ours and learns
+// nothing from us.
+bool connectToOwnInstance(QLocalSocket& socket, const QString& serverName, int timeoutMs) {
+    if (serverName.isEmpty()) {
+        return false;
+    }
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(timeoutMs)) {
+        return false;
+    }
+    if (isOwnUser(socket)) {
+        return true;
+    }
+    qCWarning(instanceLog, "The process listening as the instance belongs to another user");
+    socket.abort();
+    return false;
 }
 
 bool isAnswering(const QString& serverName) {
     QLocalSocket socket;
-    socket.connectToServer(serverName);
-    return socket.waitForConnected(answerTimeoutMs);
+    return connectToOwnInstance(socket, serverName, answerTimeoutMs);
+}
+
+// A real folder, not a link, of this user's, that no one else may enter.
+bool isPrivateFolder(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
+}
+
+// A folder another user made first under our name is refused, never used.
+QString privateFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime)) {
+        return runtime;
+    }
+    const QString own =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("kestrana-%1").arg(::geteuid()));
+    const QByteArray nativeOwn = QFile::encodeName(own);
+    // The creation mask may have taken bits away from a folder just made.
+    if (::mkdir(nativeOwn.constData(), 0700) == 0) {
+        ::chmod(nativeOwn.constData(), 0700);
+    }
+    if (isPrivateFolder(own)) {
+        return own;
+    }
+    qCWarning(instanceLog, "%s is not a private folder of this user; launches stay apart",
+              nativeOwn.constData());
+    return {};
 }
 
 } // namespace
@@ -51,19 +168,16 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
 }
 
-// The runtime folder belongs to the user alone, so no other user can stand in for us.
 QString SingleInstance::defaultServerName() {
-    const QString name = QStringLiteral("fr.zelmor.kestrana");
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
+    const QString folder = privateFolder();
+    return folder.isEmpty() ? folder : QDir(folder).filePath(QStringLiteral("fr.zelmor.kestrana"));
 }
 
 // Once connected, an instance is running: this launch must not become a second one, even if
 // the delivery fails.
 bool SingleInstance::handOver(const QStringList& documents, int timeoutMs) {
     QLocalSocket socket;
-    socket.connectToServer(serverName_);
-    if (!socket.waitForConnected(timeoutMs)) {
+    if (!connectToOwnInstance(socket, serverName_, timeoutMs)) {
         return false;
     }
     socket.write(encode(documents));
@@ -82,6 +196,9 @@ bool SingleInstance::handOver(const QStringList& documents, int timeoutMs) {
 
 // Taking the name over would leave a running instance unreachable, so that is checked first.
 bool SingleInstance::listen() {
+    if (serverName_.isEmpty()) {
+        return false;
+    }
     if (isAnswering(serverName_)) {
         qCWarning(instanceLog) << "Another instance is already running";
         return false;
@@ -95,29 +212,40 @@ bool SingleInstance::listen() {
     return true;
 }
 
-// A message is read whole once its sender has gone; one that grows past the limit is dropped.
 void SingleInstance::acceptConnection() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        auto message = std::make_shared<std::optional<QByteArray>>(QByteArray());
-        const auto readAvailable = [socket, message] {
-            if (!*message) {
-                return;
-            }
-            (*message)->append(socket->readAll());
-            if ((*message)->size() > maximumMessageSize) {
-                message->reset();
-                socket->abort();
-            }
-        };
-        connect(socket, &QLocalSocket::readyRead, socket, readAvailable);
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket, message, readAvailable] {
-            readAvailable();
-            socket->deleteLater();
-            if (const auto documents = *message ? decode(**message) : std::nullopt) {
-                emit documentsReceived(*documents);
-            }
-        });
+        if (isOwnUser(*socket)) {
+            receive(socket);
+            continue;
+        }
+        qCWarning(instanceLog, "Refused a connection from another user");
+        socket->abort();
+        socket->deleteLater();
     }
+}
+
+// A message is read whole once its sender has finished; one that cannot become a message is
+// dropped as soon as that shows.
+void SingleInstance::receive(QLocalSocket* socket) {
+    auto message = std::make_shared<std::optional<QByteArray>>(QByteArray());
+    const auto readAvailable = [socket, message] {
+        if (!*message) {
+            return;
+        }
+        (*message)->append(socket->readAll());
+        if (!mayBecomeMessage(**message)) {
+            message->reset();
+            socket->abort();
+        }
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, readAvailable);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, message, readAvailable] {
+        readAvailable();
+        socket->deleteLater();
+        if (const auto documents = *message ? decode(**message) : std::nullopt) {
+            emit documentsReceived(*documents);
+        }
+    });
 }
 
 } // namespace kestrana

@@ -5,25 +5,31 @@
 #include <QString>
 #include <QStringList>
 
+class QLocalSocket;
+
 namespace kestrana {
 
 // Keeps the application to one process per user: a later launch hands its documents to the
-// process already running and leaves. The server lives in the user's own runtime folder and
-// accepts only that user's connections.
+// process already running and leaves. The server lives in a folder of the user's own, and both
+// ends make sure the other one is the same user before trusting the connection.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
     explicit SingleInstance(QString serverName, QObject* parent = nullptr);
 
-    // The name every launch of this user agrees on.
+    // The name every launch of this user agrees on: in the runtime folder when it belongs to
+    // the user alone, else in a private folder of ours in the temporary folder. Empty when no
+    // such folder can be had; every launch then runs on its own.
     static QString defaultServerName();
 
     // Gives `documents` (absolute paths; none asks for a window) to the running instance;
-    // false when no instance answers, so this process should become the running one.
+    // false when no instance of this user answers, so this process should become the running
+    // one.
     bool handOver(const QStringList& documents, int timeoutMs = 3000);
 
-    // Becomes the running instance; a name left behind by a crashed process is taken over.
+    // Becomes the running instance; a name left behind by a crashed process, or taken by a
+    // process of another user, is taken over.
     bool listen();
 
     // The longest hand-over read; anything longer is not a launch of ours.
@@ -35,6 +41,7 @@ signals:
 
 private:
     void acceptConnection();
+    void receive(QLocalSocket* socket);
 
     QString serverName_;
     QLocalServer server_;
