@@ -2,12 +2,12 @@
 
 #include "LibraryTestSupport.h"
 #include "ShellTestSupport.h"
+#include "document/NativePath.h"
 #include "document/ScanDocument.h"
 #include "document/ScanPackage.h"
 #include "model/LibraryModel.h"
 #include "model/WindowState.h"
 #include "shell/DocumentWindow.h"
-#include "shell/NativePath.h"
 #include "shell/RecentDocuments.h"
 
 #include <QApplication>

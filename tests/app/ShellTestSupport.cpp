@@ -2,8 +2,8 @@
 
 #include "../counting/RecordBuilder.h"
 #include "LibraryTestSupport.h"
+#include "document/NativePath.h"
 #include "document/ScanPackage.h"
-#include "shell/NativePath.h"
 
 #include <QApplication>
 #include <QEvent>
