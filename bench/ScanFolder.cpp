@@ -6,8 +6,9 @@
 //   bench_ScanFolder FOLDER [RUNS]   both sides in one process, taking turns RUNS times;
 //                                    prints the first run and the best of each, and the ratio
 //   bench_ScanFolder FOLDER --once scan|floor|list|readdir
-//                                    one run in a fresh process: its seconds, the seconds
-//                                    spent measuring the reader's reads, and peak memory
+//                                    one run in a fresh process: its seconds, its processor
+//                                    seconds, the seconds spent measuring the reader's reads,
+//                                    and peak memory
 //
 // "list" is the scan's listing alone, "readdir" its floor: a single-threaded readdir walk.
 // Every line also gives the load average, which weighs on both sides alike.
@@ -210,6 +211,17 @@ double secondsOf(const std::function<std::size_t()>& work, std::size_t& files) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor time of all threads so far: on a busy machine, what the work costs whatever share
+// of the processors it gets.
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double load() {
     double average[1] = {0};
     return ::getloadavg(average, 1) == 1 ? average[0] : -1;
@@ -294,16 +306,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::size_t files = 0;
+        const double cpuBefore = cpuSeconds();
         const double seconds = secondsOf(run, files);
+        const double cpu = cpuSeconds() - cpuBefore;
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         // Measuring the reads is no part of the floor: a whole process's time less this.
         const double setup =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - setupStart).count() -
             seconds;
-        std::printf("mode=%s files=%zu seconds=%.3f setup_seconds=%.3f peak_memory_mb=%.0f "
-                    "load=%.1f\n",
-                    argv[3], files, seconds, setup, double(usage.ru_maxrss) / 1024, load());
+        std::printf("mode=%s files=%zu seconds=%.3f cpu_seconds=%.3f setup_seconds=%.3f "
+                    "peak_memory_mb=%.0f load=%.1f\n",
+                    argv[3], files, seconds, cpu, setup, double(usage.ru_maxrss) / 1024, load());
         return 0;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;

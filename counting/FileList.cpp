@@ -1,5 +1,7 @@
 #include "FileList.h"
 
+#include <climits>
+#include <stdexcept>
 #include <utility>
 
 namespace tarnvik {
@@ -29,11 +31,14 @@ void FileList::addFile(Index folder, std::string_view name) {
     files_.push_back({store(name), folder});
 }
 
-std::uint64_t FileList::store(std::string_view name) {
-    const std::uint64_t offset = names_.size();
+std::uint32_t FileList::store(std::string_view name) {
+    const std::size_t offset = names_.size();
+    if (name.size() >= UINT32_MAX - offset) {
+        throw std::length_error("too many file names");
+    }
     names_.append(name);
     names_.push_back('\0');
-    return offset;
+    return std::uint32_t(offset);
 }
 
 } // namespace tarnvik

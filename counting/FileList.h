@@ -32,16 +32,18 @@ public:
     // The whole path, for messages and tests: it may be too long for the system to open.
     std::filesystem::path path(std::size_t file) const;
 
-    // Adds a folder or a file within an added folder; a name holds no NUL.
+    // Adds a folder or a file within an added folder; a name holds no NUL. Throws
+    // std::length_error once the names would pass 4 GiB (some hundred million files).
     Index addFolder(Index parent, std::string_view name);
     void addFile(Index folder, std::string_view name);
 
 private:
+    // Eight bytes a file besides its name.
     struct Entry {
-        std::uint64_t name; // offset of a NUL-terminated text in names_
+        std::uint32_t name; // offset of a NUL-terminated text in names_
         Index folder;       // the folder holding it
     };
-    std::uint64_t store(std::string_view name);
+    std::uint32_t store(std::string_view name);
 
     std::filesystem::path root_;
     std::string names_;

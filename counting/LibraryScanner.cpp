@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -222,42 +223,49 @@ private:
     std::vector<FileList::Index> chain_;
 };
 
-enum class Outcome { record, skipped, failed };
-
-Outcome readOne(const FileList& files, std::size_t index, FolderOpener& folders,
-                MediaRecord& slot) {
+// Reads a picture or movie into its slot; false when a picture gives no record.
+bool readInto(const FileList& files, std::size_t index, FolderOpener& folders, MediaRecord& slot) {
     const std::string_view name = files.name(index);
-    const MetadataReader::Kind kind = MetadataReader::kindOfName(name);
-    if (kind == MetadataReader::Kind::other) {
-        return Outcome::skipped;
-    }
     std::optional<MediaRecord> record;
     try {
         const FileByteSource source(folders.open(files.folder(index)), name.data());
-        record = kind == MetadataReader::Kind::image ? MetadataReader::readImage(source, name)
-                                                     : MetadataReader::readMovie(source, name);
+        record = MetadataReader::kindOfName(name) == MetadataReader::Kind::image
+                     ? MetadataReader::readImage(source, name)
+                     : MetadataReader::readMovie(source, name);
     } catch (const std::exception&) {
         // Out of memory on one odd file costs that file, not the scan.
     }
     if (!record) {
-        return Outcome::failed;
+        return false;
     }
     slot = std::move(*record);
-    return Outcome::record;
+    return true;
 }
 
-// What the workers of one scan share. Each file's record goes straight to the slot of its
-// index, so that no record is moved between lists.
+// What the workers of one scan share. Each picture or movie has a slot of its own for its
+// record, in listing order, so that no record is moved between lists and files skipped by
+// their name cost no record's room.
 struct Work {
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+
     Work(const FileList& list, int rootFolder, const Progress& report)
-        : files(list), root(rootFolder), progress(report), slots(list.size()),
-          filled(list.size(), 0) {}
+        : files(list), root(rootFolder), progress(report), slotOf(list.size(), kNoSlot) {
+        std::uint32_t count = 0;
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            if (MetadataReader::kindOfName(files.name(index)) != MetadataReader::Kind::other) {
+                slotOf[index] = count++;
+            }
+        }
+        slots.resize(count);
+        filled.assign(count, 0);
+    }
 
     const FileList& files;
     int root;
     const Progress& progress;
+    std::vector<std::uint32_t> slotOf; // per file: its slot, or kNoSlot for a skipped one
     std::vector<MediaRecord> slots;
-    std::vector<char> filled; // one per file: whether its slot holds a record
+    std::vector<char> filled; // per slot: whether it holds a record
     Counter nextIndex;
     Counter finished;
     std::mutex countsLock;
@@ -270,16 +278,12 @@ struct Work {
         std::int64_t localFailed = 0;
         while (const auto taken = nextIndex.takeBelow(std::int64_t(files.size()))) {
             const auto index = std::size_t(*taken);
-            switch (readOne(files, index, folders, slots[index])) {
-            case Outcome::record:
-                filled[index] = 1;
-                break;
-            case Outcome::skipped:
+            if (const std::uint32_t slot = slotOf[index]; slot == kNoSlot) {
                 ++localSkipped;
-                break;
-            case Outcome::failed:
+            } else if (readInto(files, index, folders, slots[slot])) {
+                filled[slot] = 1;
+            } else {
                 ++localFailed;
-                break;
             }
             if (progress) {
                 progress(finished.increment());
@@ -291,20 +295,9 @@ struct Work {
     }
 };
 
-// Enough to keep any disk busy; a larger request would only cost threads.
-constexpr int kMaxWorkers = 256;
-
-} // namespace
-
-FileList listFiles(const std::filesystem::path& folder) {
-    FileList files(folder);
-    std::set<FolderIdentity> listed;
-    FolderStack stack;
-    if (auto root = readFolder(::open(folder.c_str(), kFolderFlags), listed)) {
-        stack.push(std::move(*root));
-    }
-    // Depth first, each folder's entries in the file system's order, a subfolder's files
-    // right where the subfolder stands.
+// Lists the folders of the stack and everything under them into `files`: depth first, each
+// folder's entries in the file system's order, a subfolder's files right where it stands.
+void listInto(FileList& files, FolderStack& stack, std::set<FolderIdentity>& listed) {
     while (!stack.empty()) {
         Frame& top = stack.top();
         if (top.done()) {
@@ -322,6 +315,26 @@ FileList listFiles(const std::filesystem::path& folder) {
                 stack.push(std::move(*sub));
             }
         }
+    }
+}
+
+// Enough to keep any disk busy; a larger request would only cost threads.
+constexpr int kMaxWorkers = 256;
+
+} // namespace
+
+FileList listFiles(const std::filesystem::path& folder) {
+    FileList files(folder);
+    std::set<FolderIdentity> listed;
+    FolderStack stack;
+    if (auto root = readFolder(::open(folder.c_str(), kFolderFlags), listed)) {
+        stack.push(std::move(*root));
+    }
+    // A listing too large to hold ends where it is.
+    try {
+        listInto(files, stack, listed);
+    } catch (const std::length_error&) {
+        // The files listed so far stay.
     }
     return files;
 }
@@ -350,9 +363,9 @@ Result scan(const FileList& files, int concurrency, const Progress& progress) {
     // The records keep the listing's order.
     Result result{std::move(work.slots), work.skipped, work.failed};
     std::size_t kept = 0;
-    for (std::size_t index = 0; index < work.filled.size(); ++index) {
-        if (work.filled[index] != 0 && kept++ != index) {
-            result.records[kept - 1] = std::move(result.records[index]);
+    for (std::size_t slot = 0; slot < work.filled.size(); ++slot) {
+        if (work.filled[slot] != 0 && kept++ != slot) {
+            result.records[kept - 1] = std::move(result.records[slot]);
         }
     }
     result.records.erase(result.records.begin() + std::ptrdiff_t(kept), result.records.end());
