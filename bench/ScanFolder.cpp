@@ -129,7 +129,9 @@ public:
 
 private:
     static Reads measure(int folder, const char* name) {
-        const Reads idle = difference(readsSoFar(), readsSoFar());
+        // What reading the counters costs, taken in order (arguments have none).
+        const Reads first = readsSoFar();
+        const Reads idle = difference(first, readsSoFar());
         const Reads before = readsSoFar();
         tarnvik::MetadataReader::read("/proc/self/fd/" + std::to_string(folder) + "/" + name);
         const Reads used = difference(before, readsSoFar());
