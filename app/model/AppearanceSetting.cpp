@@ -14,8 +14,9 @@ QPalette lightPalette() {
     p.setColor(QPalette::Text, Qt::black);
     p.setColor(QPalette::WindowText, Qt::black);
     p.setColor(QPalette::ButtonText, Qt::black);
-    p.setColor(QPalette::Highlight, QColor(0x2A78D6));
-    p.setColor(QPalette::HighlightedText, Qt::white);
+    // Not the Ultra Wide blue, or that family's dot vanishes in a selected row.
+    p.setColor(QPalette::Highlight, QColor(0xB3D7FF));
+    p.setColor(QPalette::HighlightedText, Qt::black);
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9A9A9A));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9A9A9A));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A9A9A));
@@ -33,7 +34,7 @@ QPalette darkPalette() {
     p.setColor(QPalette::ToolTipText, QColor(0xEAEAEA));
     p.setColor(QPalette::PlaceholderText, QColor(0x8E8E93));
     p.setColor(QPalette::Link, QColor(0x3987E5));
-    p.setColor(QPalette::Highlight, QColor(0x3987E5));
+    p.setColor(QPalette::Highlight, QColor(0x3A4F6A));
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x7F7F7F));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x7F7F7F));

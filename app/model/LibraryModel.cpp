@@ -244,8 +244,9 @@ void LibraryModel::exportPayload(const ExportPayload& payload, bool asJSON) {
     if (!panels_) {
         return;
     }
-    const QString baseName =
-        payload.baseName.isEmpty() ? QStringLiteral("Kestrana") : payload.baseName;
+    // A camera such as "SM-G960F/DS" would otherwise turn the name into a path.
+    QString baseName = payload.baseName.isEmpty() ? QStringLiteral("Kestrana") : payload.baseName;
+    baseName.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QChar(u'\0'), QLatin1Char('-'));
     const QString extension = asJSON ? QStringLiteral("json") : QStringLiteral("csv");
     const std::optional<QString> path =
         panels_->runSavePanel({baseName + QLatin1Char('.') + extension, asJSON});

@@ -61,8 +61,9 @@ QWidget* GeneralSettingsTab::appearanceSection() {
     // Applied at once, so every open window turns light or dark while the user watches.
     bindChoice<AppearanceSetting>(appearance_, [](AppearanceSetting chosen) { apply(chosen); });
     rows->addRow(tr("Appearance:"), segments);
-    rows->addRow(caption(tr("“System” follows the appearance set in System Settings, including "
-                            "the automatic switch between light and dark.")));
+    // This platform has no system-wide appearance switch; "System" is the desktop's palette.
+    rows->addRow(caption(tr("“System” uses the colours that the desktop gives applications, light "
+                            "or dark.")));
     return section;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "AppInfo.h"
+#include "AppStyle.h"
 #include "BuildSettings.h"
 #include "DocumentController.h"
 #include "DocumentDialogPanels.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
-#include <QStyleFactory>
 
 namespace kestrana {
 
@@ -54,7 +54,7 @@ int KestranaApp::run() {
 
 void KestranaApp::prepare() {
     installTranslations(*this);
-    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setStyle(new AppStyle);
     setWindowIcon(QIcon(QStringLiteral(":/desktop/fr.zelmor.kestrana.svg")));
     applySavedAppearance(QSettings());
     brisolde::UpdateChecker::configureShared(updateFeedURL(), brisolde::AppInfo::current());

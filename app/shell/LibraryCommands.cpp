@@ -11,6 +11,7 @@
 #include "model/SettingsStore.h"
 #include "model/ViewMode.h"
 #include "model/WindowState.h"
+#include "views/ContentView.h"
 #include "views/SymbolIcon.h"
 
 #include <QAction>
@@ -62,6 +63,13 @@ LibraryCommands::LibraryCommands(DocumentController& documents, ShowUpdateResult
     exportJSON_ = makeAction(QStringLiteral("exportJSON"), {},
                              QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E),
                              [this] { exportView(true); });
+
+    copy_ =
+        makeAction(QStringLiteral("copy"), tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
+            if (DocumentWindow* window = documents_.activeWindow()) {
+                window->content()->copySelection();
+            }
+        });
 
     makeViewActions();
     makeChartStyleActions();
@@ -198,6 +206,8 @@ void LibraryCommands::fillEditMenu(QMenu* menu, DocumentWindow& window) {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     menu->addActions({undo, redo});
     menu->addSeparator();
+    menu->addAction(copy_);
+    menu->addSeparator();
     menu->addAction(settings_);
 }
 
@@ -263,14 +273,27 @@ void LibraryCommands::followActiveWindow() {
                     [this] {
                         refreshWindowItems();
                         refreshExportItems();
+                        refreshCopyItem();
                     }),
             connect(state, &WindowState::showInspectorChanged, this,
                     &LibraryCommands::refreshWindowItems),
+            connect(state, &WindowState::selectedLensChanged, this,
+                    &LibraryCommands::refreshCopyItem),
+            connect(state, &WindowState::selectedFamilyChanged, this,
+                    &LibraryCommands::refreshCopyItem),
+            connect(state, &WindowState::selectedYearChanged, this,
+                    &LibraryCommands::refreshCopyItem),
+            connect(state, &WindowState::selectedCameraChanged, this,
+                    &LibraryCommands::refreshCopyItem),
             connect(model, &LibraryModel::rootURLChanged, this,
                     &LibraryCommands::refreshWindowItems),
             connect(model, &LibraryModel::progressChanged, this,
                     &LibraryCommands::refreshWindowItems),
-            connect(model, &LibraryModel::fileChanged, this, &LibraryCommands::refreshExportItems),
+            connect(model, &LibraryModel::fileChanged, this,
+                    [this] {
+                        refreshExportItems();
+                        refreshCopyItem();
+                    }),
             connect(window, &DocumentWindow::editedChanged, this,
                     &LibraryCommands::refreshWindowItems),
             connect(window, &DocumentWindow::pathChanged, this,
@@ -279,6 +302,7 @@ void LibraryCommands::followActiveWindow() {
     }
     refreshWindowItems();
     refreshExportItems();
+    refreshCopyItem();
 }
 
 void LibraryCommands::refreshWindowItems() {
@@ -311,7 +335,14 @@ void LibraryCommands::refreshExportItems() {
     exportJSON_->setEnabled(exportable);
 }
 
+void LibraryCommands::refreshCopyItem() {
+    const DocumentWindow* window = documents_.activeWindow();
+    copy_->setEnabled(window && window->content() && window->content()->canCopy());
+}
+
 void LibraryCommands::refreshSetting(const QString& key) {
+    // The counting options change the rows, and with them what is selected.
+    refreshCopyItem();
     for (const SettingToggle& toggle : settingToggles_) {
         if (toggle.key == key) {
             toggle.action->setChecked(SettingsStore::shared().boolValue(key, toggle.defaultValue));

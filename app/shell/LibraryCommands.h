@@ -62,6 +62,7 @@ private:
     void followActiveWindow();
     void refreshWindowItems();
     void refreshExportItems();
+    void refreshCopyItem();
     void refreshSetting(const QString& key);
 
     DocumentController& documents_;
@@ -79,6 +80,7 @@ private:
     QAction* rescan_;
     QAction* exportCSV_;
     QAction* exportJSON_;
+    QAction* copy_;
     QActionGroup* viewModes_;
     QActionGroup* chartStyles_;
     struct SettingToggle {

@@ -37,6 +37,11 @@ QWidget* SettingsView::currentTab() const {
     return static_cast<QScrollArea*>(pages_->currentWidget())->widget();
 }
 
+int SettingsView::heightOf(SettingsTab tab) const {
+    const QWidget* page = tab == SettingsTab::general ? static_cast<QWidget*>(general_) : charts_;
+    return page->hasHeightForWidth() ? page->heightForWidth(fixedWidth) : page->sizeHint().height();
+}
+
 void SettingsView::showSelectedTab() {
     pages_->setCurrentIndex(selection_->tab() == SettingsTab::general ? 0 : 1);
 }

@@ -9,6 +9,7 @@ namespace kestrana {
 class ChartsSettingsTab;
 class GeneralSettingsTab;
 class SettingsSelection;
+enum class SettingsTab;
 
 // The content of the settings window: the tab that the selection names, 440 points wide.
 class SettingsView final : public QWidget {
@@ -23,6 +24,9 @@ public:
     ChartsSettingsTab* charts() const { return charts_; }
     // The tab on screen.
     QWidget* currentTab() const;
+    // The height a tab takes at the fixed width, all of it and no more, so the window shows no
+    // empty band under it.
+    int heightOf(SettingsTab tab) const;
 
 private:
     void showSelectedTab();

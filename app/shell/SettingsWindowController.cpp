@@ -22,11 +22,6 @@ QString symbolOf(SettingsTab tab) {
     return tab == SettingsTab::general ? QStringLiteral("gearshape") : QStringLiteral("chart.pie");
 }
 
-int heightOf(SettingsTab tab) {
-    return tab == SettingsTab::general ? SettingsWindowController::generalHeight
-                                       : SettingsWindowController::chartsHeight;
-}
-
 void centreOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();
@@ -44,7 +39,9 @@ SettingsWindowController& SettingsWindowController::shared() {
 
 SettingsWindowController::SettingsWindowController(QObject* parent)
     : QObject(parent),
-      window_(new QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+      // A dialog, for window managers that would otherwise offer to minimise it whatever its
+      // hints say; title and close only.
+      window_(new QMainWindow(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                            Qt::WindowCloseButtonHint)) {
     window_->setWindowTitle(tr("Kestrana Settings"));
     makeToolBar();
@@ -52,7 +49,7 @@ SettingsWindowController::SettingsWindowController(QObject* parent)
     window_->setCentralWidget(view_);
     // The window always takes the size of its toolbar and content: the user cannot resize it.
     window_->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    setContentHeight(heightOf(selection_.tab()), false);
+    setContentHeight(view_->heightOf(selection_.tab()), false);
     window_->layout()->activate();
     centreOnScreen(window_);
 }
@@ -91,7 +88,7 @@ void SettingsWindowController::showUpdateSettings() {
 void SettingsWindowController::select(SettingsTab tab, bool animate) {
     itemAction(tab)->setChecked(true);
     selection_.setTab(tab);
-    setContentHeight(heightOf(tab), animate);
+    setContentHeight(view_->heightOf(tab), animate);
 }
 
 void SettingsWindowController::makeToolBar() {

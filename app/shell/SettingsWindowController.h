@@ -16,15 +16,13 @@ namespace kestrana {
 class SettingsView;
 
 // Owns the settings window: a fixed-size window whose toolbar switches between the General and
-// Charts tabs and which fits its height to the tab shown, keeping its top edge in place.
+// Charts tabs and which fits its height to the tab shown, keeping its top edge in place. It has
+// a title and a close button only: there is nothing to minimise, and it cannot grow.
 // Closing the window only hides it; it comes back with the same tab and position.
 class SettingsWindowController final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int generalHeight = 610;
-    static constexpr int chartsHeight = 215;
-
     // The one controller of the run, made with its window at first use.
     static SettingsWindowController& shared();
 

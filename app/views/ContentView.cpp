@@ -17,8 +17,11 @@
 #include "YearsView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -93,6 +96,11 @@ ContentView::ContentView(std::shared_ptr<LibraryModel> library, QWidget* parent)
     splitter->addWidget(inspector_);
     splitter->setStretchFactor(1, 1);
     inspector_->setVisible(false);
+    connect(splitter, &QSplitter::splitterMoved, sidebar_, [this](int, int handle) {
+        if (handle == 1) {
+            SidebarView::rememberWidth(sidebar_->width());
+        }
+    });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -123,6 +131,8 @@ ContentView::ContentView(std::shared_ptr<LibraryModel> library, QWidget* parent)
 
 QWidget* ContentView::makeDetail() {
     auto* detail = new QWidget(this);
+    // Narrower, a chart and its table no longer read; the side columns give way first.
+    detail->setMinimumWidth(detailMinimumWidth);
     banner_ = new NoticeBanner(detail);
     main_ = new QStackedWidget(detail);
     noLibrary_ =
@@ -248,6 +258,48 @@ std::optional<QString> ContentView::notice() const {
 
 bool ContentView::canRescan() const {
     return !library_->rootURL().isEmpty() && !library_->progress();
+}
+
+bool ContentView::canCopy() const {
+    if (mainArea() != MainArea::view) {
+        return false;
+    }
+    switch (state_->viewMode()) {
+    case ViewMode::lenses:
+        return state_->selectedLensRow().has_value();
+    case ViewMode::families: {
+        const std::optional<tarnvik::Family> family = state_->selectedFamily();
+        const std::vector<tarnvik::FamilySummary> families = state_->familySummaries();
+        return family && std::any_of(families.begin(), families.end(), [&](const auto& summary) {
+                   return summary.family == *family;
+               });
+    }
+    case ViewMode::years: {
+        const std::optional<std::int64_t> year = state_->selectedYear();
+        const std::vector<tarnvik::YearCell> cells = state_->yearCells();
+        return year && std::any_of(cells.begin(), cells.end(), [&](const auto& cell) {
+                   return cell.year.value_or(-1) == *year;
+               });
+    }
+    }
+    return false;
+}
+
+void ContentView::copySelection() {
+    // Text selected in the inspector is what the user means to copy, where there is some.
+    if (auto* label = qobject_cast<QLabel*>(QApplication::focusWidget());
+        label && label->hasSelectedText()) {
+        QGuiApplication::clipboard()->setText(label->selectedText());
+        return;
+    }
+    QWidget* shown = mainWidget();
+    if (auto* lenses = qobject_cast<LensTableView*>(shown)) {
+        lenses->copySelection();
+    } else if (auto* families = qobject_cast<FamiliesView*>(shown)) {
+        families->copySelection();
+    } else if (auto* years = qobject_cast<YearsView*>(shown)) {
+        years->copySelection();
+    }
 }
 
 void ContentView::setClock(Export::Clock clock) {

@@ -38,6 +38,8 @@ public:
     // during a rescan and after a failed one.
     enum class MainArea { noLibrary, scanning, unreadable, view };
 
+    static constexpr int detailMinimumWidth = 440;
+
     explicit ContentView(std::shared_ptr<LibraryModel> library, QWidget* parent = nullptr);
 
     WindowState* state() const { return state_; }
@@ -55,6 +57,9 @@ public:
     // The database fallback, else a saved scan shown without its library.
     std::optional<QString> notice() const;
     bool canRescan() const;
+    // Whether the shown view has a selected row that it shows, which Copy then copies.
+    bool canCopy() const;
+    void copySelection();
 
     // Where the age of the scan is counted from; the system clock unless replaced.
     void setClock(Export::Clock clock);

@@ -22,7 +22,7 @@ FamiliesView::FamiliesView(WindowState* state, QWidget* parent)
       model_(new FamiliesTableModel(this)), table_(new SelectionTable) {
     table_->setModel(model_);
     table_->setIconSize({9, 9});
-    table_->setColumnWidths({{110, 130}, {140, 160}, {70, 80}, {60, 70}}, false);
+    table_->setColumnWidths({{110, 130}, {140, 160, true}, {70, 80}, {60, 70}});
 
     auto* content = new QWidget(this);
     auto* stack = new QVBoxLayout(content);
@@ -37,6 +37,7 @@ FamiliesView::FamiliesView(WindowState* state, QWidget* parent)
 
     connect(table_, &SelectionTable::rowSelected, this, &FamiliesView::select);
     connect(table_, &SelectionTable::copyRequested, this, &FamiliesView::copySelection);
+    connect(table_, &SelectionTable::rowCopyRequested, this, &FamiliesView::copyRow);
     connect(chart_, &FamiliesChart::legendClicked, this, &FamiliesView::toggle);
     auto* trigger = new RedrawTrigger(
         state_, [this] { redraw(); }, this);
@@ -68,6 +69,11 @@ void FamiliesView::copySelection() {
         QGuiApplication::clipboard()->setText(
             FamiliesTableModel::copyText(model_->families()[std::size_t(row)]));
     }
+}
+
+void FamiliesView::copyRow(int row) {
+    SelectionTable::putOnClipboard(
+        row < 0 ? QString() : FamiliesTableModel::copyText(model_->families()[std::size_t(row)]));
 }
 
 } // namespace kestrana

@@ -33,6 +33,8 @@ public:
 private:
     void redraw();
     void select(int row);
+    // The context menu's Copy: the clicked row, or an empty clipboard for no row.
+    void copyRow(int row);
     void toggle(tarnvik::Family family);
 
     WindowState* state_;

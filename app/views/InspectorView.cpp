@@ -147,11 +147,11 @@ public:
         grid->setContentsMargins(10, 4, 10, 4);
         grid->setHorizontalSpacing(12);
         grid->setVerticalSpacing(4);
-        // Raw lens texts are long labels with short values; elsewhere the values take the room.
-        const bool longLabels = !rows.empty() && rows.front().selectable;
-        grid->setColumnStretch(longLabels ? 0 : 1, 1);
-        // Names (of the lens, the camera) may wrap; counts with their shares stay whole.
-        const bool wrapValues = section.header.isEmpty();
+        // The first section pairs short labels with names, which take the room and may wrap;
+        // the others pair names (cameras, families, raw lens texts) with short counts, so
+        // there the labels take the room and wrap, and the counts stay whole.
+        const bool namedValues = section.header.isEmpty();
+        grid->setColumnStretch(namedValues ? 1 : 0, 1);
         int line = 0;
         for (const Row& row : rows) {
             if (line > 0) {
@@ -159,13 +159,13 @@ public:
             }
             // Names and raw lens texts come from the files: shown as written, never as markup.
             auto* label = plainLabel(row.label, this);
-            label->setWordWrap(true);
+            label->setWordWrap(!namedValues);
             if (row.selectable) {
                 label->setTextInteractionFlags(Qt::TextSelectableByMouse);
             }
             auto* value = plainLabel(row.value, this);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            value->setWordWrap(wrapValues);
+            value->setWordWrap(namedValues);
             value->setForegroundRole(QPalette::PlaceholderText);
             grid->addWidget(label, line, 0);
             grid->addWidget(value, line++, 1);

@@ -10,7 +10,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMenu>
 
 namespace kestrana {
 
@@ -23,18 +22,13 @@ LensTableView::LensTableView(WindowState* state, QWidget* parent)
     sorted_->setSourceModel(model_);
     table_->setModel(sorted_);
     table_->setColumnWidths(
-        {{120, 160}, {180, 260}, {70, 80}, {60, 70}, {60, 70}, {90, 100}, {90, 100}});
+        {{120, 160, true}, {180, 260, true}, {70, 80}, {60, 70}, {60, 70}, {90, 100}, {90, 100}});
     table_->setSortingEnabled(true);
     table_->sortByColumn(LensTableModel::pictures, Qt::DescendingOrder);
-    table_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(table_, &SelectionTable::rowSelected, this, &LensTableView::select);
     connect(table_, &SelectionTable::copyRequested, this, &LensTableView::copySelection);
-    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        QMenu* menu = makeContextMenu(position);
-        menu->exec(table_->viewport()->mapToGlobal(position));
-        menu->deleteLater();
-    });
+    connect(table_, &SelectionTable::rowCopyRequested, this, &LensTableView::copyRow);
     auto* trigger = new RedrawTrigger(
         state_, [this] { redraw(); }, this);
     trigger->request();
@@ -53,8 +47,12 @@ void LensTableView::select(int row) {
         state_->setSelectedLens(std::nullopt);
         return;
     }
+    state_->setSelectedLens(idOfShownRow(row));
+}
+
+QString LensTableView::idOfShownRow(int row) const {
     const int source = sorted_->mapToSource(sorted_->index(row, 0)).row();
-    state_->setSelectedLens(model_->rows()[std::size_t(source)].id());
+    return model_->rows()[std::size_t(source)].id();
 }
 
 void LensTableView::copySelection() {
@@ -64,21 +62,12 @@ void LensTableView::copySelection() {
     }
 }
 
-QMenu* LensTableView::makeContextMenu(const QPoint& position) {
+void LensTableView::copyRow(int row) {
     QSet<QString> ids;
-    const QModelIndex index = table_->indexAt(position);
-    if (index.isValid()) {
-        ids.insert(model_->rows()[std::size_t(sorted_->mapToSource(index).row())].id());
+    if (row >= 0) {
+        ids.insert(idOfShownRow(row));
     }
-    auto* menu = new QMenu(this);
-    menu->addAction(tr("Copy"), this, [this, ids] { copyRows(ids); });
-    return menu;
-}
-
-void LensTableView::copyRows(const QSet<QString>& ids) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(model_->copyText(ids));
+    SelectionTable::putOnClipboard(model_->copyText(ids));
 }
 
 } // namespace kestrana

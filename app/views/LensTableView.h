@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QWidget>
-
-class QMenu;
 
 namespace kestrana {
 
@@ -26,9 +23,6 @@ public:
     // The selected lens's copy line on the clipboard; nothing (the clipboard untouched) when no
     // shown row is selected.
     void copySelection();
-    // The context menu for a click at a point of the table's viewport: one item, "Copy", which
-    // copies the clicked row, or clears the clipboard when the click falls on no row.
-    QMenu* makeContextMenu(const QPoint& position);
 
     SelectionTable* table() const { return table_; }
     LensTableModel* model() const { return model_; }
@@ -37,7 +31,10 @@ public:
 private:
     void redraw();
     void select(int row);
-    void copyRows(const QSet<QString>& ids);
+    // The identifier of a row as the table shows it, sorted.
+    QString idOfShownRow(int row) const;
+    // The context menu's Copy: the clicked row, or an empty clipboard for no row.
+    void copyRow(int row);
 
     WindowState* state_;
     LensTableModel* model_;

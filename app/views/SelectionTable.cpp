@@ -1,13 +1,60 @@
 #include "SelectionTable.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace kestrana {
 
+namespace {
+
+// Draws a cell as the style does, its text inset by the cell margin on both sides.
+class PaddedCells final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        const QRect text =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget)
+                .adjusted(SelectionTable::cellMargin, 0, -SelectionTable::cellMargin, 0);
+        const QString shown = item.fontMetrics.elidedText(item.text, Qt::ElideRight, text.width());
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        const bool selected = item.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            !(item.state & QStyle::State_Enabled)  ? QPalette::Disabled
+            : !(item.state & QStyle::State_Active) ? QPalette::Inactive
+                                                   : QPalette::Active;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(
+            item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(text, int(item.displayAlignment), shown);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) +
+               QSize(2 * SelectionTable::cellMargin, 0);
+    }
+};
+
+} // namespace
+
 SelectionTable::SelectionTable(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new PaddedCells(this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
@@ -19,22 +66,89 @@ SelectionTable::SelectionTable(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int newSize) { keepMinimumWidth(column, newSize); });
+            [this](int column, int, int newSize) { columnResized(column, newSize); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QMenu* menu = makeContextMenu(position);
+        menu->exec(viewport()->mapToGlobal(position));
+        menu->deleteLater();
+    });
 }
 
-void SelectionTable::setColumnWidths(std::vector<ColumnWidth> widths, bool stretchLast) {
+QMenu* SelectionTable::makeContextMenu(const QPoint& position) {
+    const int row = indexAt(position).row();
+    auto* menu = new QMenu(this);
+    menu->addAction(tr("Copy"), this, [this, row] { emit rowCopyRequested(row); });
+    return menu;
+}
+
+void SelectionTable::putOnClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void SelectionTable::setColumnWidths(std::vector<ColumnWidth> widths) {
     widths_ = std::move(widths);
-    horizontalHeader()->setStretchLastSection(stretchLast);
-    for (std::size_t column = 0; column < widths_.size(); ++column) {
-        horizontalHeader()->resizeSection(int(column), widths_[column].ideal);
+    fitColumns();
+}
+
+void SelectionTable::updateGeometries() {
+    QTableView::updateGeometries();
+    if (!resizedByUser_ && !fitting_ && viewport()->width() != fittedWidth_) {
+        fitColumns();
     }
 }
 
-// The header knows one minimum for all columns; each column here has its own.
-void SelectionTable::keepMinimumWidth(int column, int newSize) {
-    if (column >= 0 && std::size_t(column) < widths_.size() && newSize < widths_[column].minimum &&
-        column != horizontalHeader()->count() - 1) {
+// Room for the longest text of a growing column first, then the ideal widths, then the minimums
+// as far as the room goes, each step in proportion; what is left goes to the growing columns.
+void SelectionTable::fitColumns() {
+    std::vector<int> wanted;
+    int minimum = 0;
+    int ideal = 0;
+    int wide = 0;
+    int growing = 0;
+    for (std::size_t column = 0; column < widths_.size(); ++column) {
+        const ColumnWidth& width = widths_[column];
+        wanted.push_back(width.grows ? std::max(width.ideal, sizeHintForColumn(int(column)))
+                                     : width.ideal);
+        minimum += width.minimum;
+        ideal += width.ideal;
+        wide += wanted.back();
+        growing += width.grows ? 1 : 0;
+    }
+    const int room = viewport()->width();
+    fittedWidth_ = room;
+    const auto part = [room](int from, int to) {
+        return to > from ? std::clamp(double(room - from) / (to - from), 0.0, 1.0) : 1.0;
+    };
+    const double towardsIdeal = part(minimum, ideal);
+    const double towardsWanted = part(ideal, wide);
+    int extra = std::max(room - wide, 0);
+    const QScopedValueRollback<bool> fitting(fitting_, true);
+    for (std::size_t column = 0; column < widths_.size(); ++column) {
+        const ColumnWidth& width = widths_[column];
+        int size = width.minimum + int(towardsIdeal * (width.ideal - width.minimum)) +
+                   int(towardsWanted * (wanted[column] - width.ideal));
+        if (width.grows && growing > 0) {
+            const int share = extra / growing--;
+            size += share;
+            extra -= share;
+        }
+        horizontalHeader()->resizeSection(int(column), size);
+    }
+}
+
+// The header knows one minimum for all columns; each column here has its own. Once the user has
+// set a width, the columns no longer follow the table's.
+void SelectionTable::columnResized(int column, int newSize) {
+    if (fitting_) {
+        return;
+    }
+    resizedByUser_ = true;
+    if (column >= 0 && std::size_t(column) < widths_.size() && newSize < widths_[column].minimum) {
         horizontalHeader()->resizeSection(column, widths_[column].minimum);
     }
 }
@@ -63,6 +177,12 @@ void SelectionTable::setModel(QAbstractItemModel* model) {
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!showing_) {
             emit rowSelected(selectedRow());
+        }
+    });
+    // New rows may hold longer texts.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!resizedByUser_) {
+            fitColumns();
         }
     });
 }

@@ -22,6 +22,7 @@ using tarnvik::CameraSummary;
 namespace {
 
 const QString groupKey = QStringLiteral("groupCamerasByVendor");
+const QString widthKey = QStringLiteral("sidebarWidth");
 // The section header row, drawn bold in the secondary colour.
 constexpr int headerRole = Qt::UserRole + 2;
 // The vendor group name of a group row.
@@ -40,7 +41,10 @@ public:
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
         if (index.data(headerRole).toBool()) {
+            // Disabled only so the keyboard passes over it; drawn as a header, not greyed out.
             // Colours are taken from the palette of this paint, so they follow the appearance.
+            item.state |= QStyle::State_Enabled;
+            item.palette.setCurrentColorGroup(QPalette::Active);
             item.palette.setColor(QPalette::Text, item.palette.color(QPalette::PlaceholderText));
             item.font.setBold(true);
         }
@@ -95,9 +99,19 @@ QTreeWidgetItem* cameraRow(const CameraSummary& camera) {
     return row(name, name, camera.total());
 }
 
+bool insideCollapsedGroup(const QTreeWidgetItem* item) {
+    for (const QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent()) {
+        if (!parent->isExpanded()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QTreeWidgetItem* sectionHeader(const QString& text) {
     auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setFlags(Qt::ItemIsEnabled);
+    // Neither the mouse nor the arrow keys can land on it and leave no row selected.
+    item->setFlags(Qt::NoItemFlags);
     item->setData(0, headerRole, true);
     return item;
 }
@@ -192,8 +206,17 @@ bool SidebarView::groupByVendor() {
     return SettingsStore::shared().boolValue(groupKey, false);
 }
 
+int SidebarView::rememberedWidth() {
+    const int width = SettingsStore::shared().value(widthKey).toInt();
+    return width >= minimumColumnWidth ? width : idealColumnWidth;
+}
+
+void SidebarView::rememberWidth(int width) {
+    SettingsStore::shared().setValue(widthKey, std::max(width, minimumColumnWidth));
+}
+
 QSize SidebarView::sizeHint() const {
-    return {idealColumnWidth, QWidget::sizeHint().height()};
+    return {rememberedWidth(), QWidget::sizeHint().height()};
 }
 
 void SidebarView::rebuild() {
@@ -237,7 +260,14 @@ void SidebarView::showSelection() {
     }
     list_->clearSelection();
     if (selected) {
+        // Making a row current would scroll to it and so open the collapsed group around it;
+        // the camera stays selected inside its closed group instead.
+        list_->setAutoScroll(false);
         list_->setCurrentItem(selected);
+        list_->setAutoScroll(true);
+        if (!insideCollapsedGroup(selected)) {
+            list_->scrollToItem(selected);
+        }
     }
     rebuilding_ = false;
 }

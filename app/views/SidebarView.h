@@ -49,6 +49,9 @@ public:
     void repairSelection();
 
     static bool groupByVendor();
+    // The width the user last gave the column, kept for every window from then on.
+    static int rememberedWidth();
+    static void rememberWidth(int width);
     const QSet<QString>& collapsedVendors() const { return collapsedVendors_; }
     QTreeWidget* list() const { return list_; }
 

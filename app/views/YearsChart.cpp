@@ -1,14 +1,16 @@
 #include "YearsChart.h"
 
 #include "ChartLook.h"
+#include "FlowLayout.h"
 #include "LegendRow.h"
 #include "YearsView.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -19,9 +21,15 @@ namespace kestrana {
 namespace {
 
 constexpr int chartHeight = 260;
-constexpr qsizetype maxUprightYearLabels = 12;
 constexpr int legendGap = 8;
 constexpr int legendSpacing = 16;
+constexpr int legendRowSpacing = 4;
+// Bars take this part of their year's slot, and no more than this many pixels, so a year or
+// two do not turn into slabs.
+constexpr double barPart = 0.6;
+constexpr double widestBar = 56;
+// Room QtCharts keeps on each side of an axis label, and a little air between labels.
+constexpr double labelRoom = 2 * 5 + 6;
 
 // The tallest stack: the most pictures and videos of one year.
 std::int64_t tallest(const std::vector<std::int64_t>& counts, qsizetype perYear) {
@@ -39,18 +47,19 @@ std::int64_t tallest(const std::vector<std::int64_t>& counts, qsizetype perYear)
 } // namespace
 
 YearsChart::YearsChart(QWidget* parent)
-    : QWidget(parent), chart_(ChartLook::makeChart()), legend_(new QHBoxLayout) {
-    auto* view = ChartLook::makeChartView(chart_, this);
-    view->setAccessibleName(tr("Pictures per year"));
-    view->setFixedHeight(chartHeight);
+    : QWidget(parent), chart_(ChartLook::makeChart()),
+      legend_(new FlowLayout(legendSpacing, legendRowSpacing)) {
+    view_ = ChartLook::makeChartView(chart_, this);
+    view_->setAccessibleName(tr("Pictures per year"));
+    view_->setFixedHeight(chartHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(QMargins() + ChartLook::padding);
     layout->setSpacing(legendGap);
-    layout->addWidget(view);
-    // The chart's own legend can only sit centred; this one starts at the leading edge.
-    legend_->setSpacing(legendSpacing);
-    legend_->addStretch();
+    layout->addWidget(view_);
+    // The chart's own legend can only sit centred and cuts long names; this one starts at the
+    // leading edge and wraps.
     layout->addLayout(legend_);
+    connect(chart_, &QChart::plotAreaChanged, this, &YearsChart::labelYears);
 }
 
 QList<LegendRow*> YearsChart::legendRows() const {
@@ -86,10 +95,11 @@ void YearsChart::changeEvent(QEvent* event) {
 // A set per series holding its count in every year; the bars come year by year, the series
 // in order within each year.
 void YearsChart::rebuild() {
+    years_ = nullptr;
+    labelled_.clear();
     ChartLook::clear(chart_);
     const qsizetype perYear = shown_->series.size();
     series_ = new QStackedBarSeries;
-    series_->setBarWidth(0.6);
     for (qsizetype i = 0; i < perYear; ++i) {
         auto* set = new QBarSet(shown_->series[i]);
         for (qsizetype year = 0; year < shown_->years.size(); ++year) {
@@ -100,19 +110,59 @@ void YearsChart::rebuild() {
     chart_->addSeries(series_);
     rebuildLegend();
 
-    auto* years = new QBarCategoryAxis;
-    years->setCategories(shown_->years);
-    years->setLabelsFont(ChartLook::caption(font()));
-    // Beyond a dozen years the labels no longer fit side by side and would be cut to "2…".
-    years->setLabelsAngle(shown_->years.size() > maxUprightYearLabels ? -90 : 0);
+    // A category axis of all years would cut every label to "…" once they no longer fit side
+    // by side; this one labels only the years that fit, each under its bar.
+    years_ = new QCategoryAxis;
+    years_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    years_->setRange(-0.5, double(shown_->years.size()) - 0.5);
+    years_->setStartValue(-0.5);
+    years_->setLabelsFont(ChartLook::caption(font()));
+    labelYears();
     auto* counts = new QValueAxis;
     ChartLook::setCountScale(counts,
                              ChartLook::roundedUp(double(tallest(shown_->counts, perYear))));
     counts->setLabelsFont(ChartLook::caption(font()));
-    chart_->addAxis(years, Qt::AlignBottom);
+    chart_->addAxis(years_, Qt::AlignBottom);
     chart_->addAxis(counts, Qt::AlignLeft);
-    series_->attachAxis(years);
+    series_->attachAxis(years_);
     series_->attachAxis(counts);
+}
+
+// Fits the axis to the plot's width: the bars' width, and a label for every year when there is
+// room, else for every 2nd, 5th, 10th… year: the years divisible by the smallest step whose
+// labels each get the width QtCharts gives a label (the axis over the number of labels, plus
+// one) without cutting it.
+void YearsChart::labelYears() {
+    if (!years_ || !series_) {
+        return;
+    }
+    const double width = chart_->plotArea().width();
+    const double slot = width / double(std::max<qsizetype>(shown_->years.size(), 1));
+    series_->setBarWidth(slot > 0 ? std::min(barPart, widestBar / slot) : barPart);
+    const double needed =
+        QFontMetricsF(years_->labelsFont()).horizontalAdvance(QStringLiteral("0000")) + labelRoom;
+    std::vector<qsizetype> labelled;
+    for (const int step : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
+        labelled.clear();
+        for (qsizetype i = 0; i < shown_->years.size(); ++i) {
+            if (shown_->years[i].toInt() % step == 0) {
+                labelled.push_back(i);
+            }
+        }
+        if (width <= 0 || width / double(labelled.size() + 1) >= needed) {
+            break;
+        }
+    }
+    if (labelled == labelled_) {
+        return;
+    }
+    labelled_ = labelled;
+    for (const QString& label : years_->categoriesLabels()) {
+        years_->remove(label);
+    }
+    for (const qsizetype i : labelled_) {
+        years_->append(shown_->years[i], double(i));
+    }
 }
 
 // Dots in the series' own colours, whatever the selection.
@@ -122,7 +172,7 @@ void YearsChart::rebuildLegend() {
         const QString& name = shown_->series[i];
         auto* row = new LegendRow(YearsView::seriesColor(name, i, shown_->stackBy), name);
         row->setFont(ChartLook::caption(font()));
-        legend_->insertWidget(int(i), row);
+        legend_->addWidget(row);
     }
 }
 

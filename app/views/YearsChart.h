@@ -5,13 +5,16 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+class QCategoryAxis;
 class QChart;
-class QHBoxLayout;
+class QChartView;
 class QStackedBarSeries;
 
 namespace kestrana {
 
+class FlowLayout;
 class LegendRow;
 
 // The years chart: one stacked bar per year of the breakdown's domain, a part per series, with
@@ -28,6 +31,7 @@ public:
     void setContent(const YearBreakdown& breakdown, std::optional<std::int64_t> selection);
 
     QChart* chart() const { return chart_; }
+    QChartView* view() const { return view_; }
     QStackedBarSeries* series() const { return series_; }
     // The series under the chart, in order.
     QList<LegendRow*> legendRows() const;
@@ -47,11 +51,15 @@ private:
 
     void rebuild();
     void rebuildLegend();
+    void labelYears();
     void recolour();
 
     QChart* chart_;
-    QHBoxLayout* legend_;
+    QChartView* view_ = nullptr;
+    FlowLayout* legend_;
     QStackedBarSeries* series_ = nullptr;
+    QCategoryAxis* years_ = nullptr;
+    std::vector<qsizetype> labelled_; // indexes of the years that carry a label
     std::optional<Shown> shown_;
     std::optional<std::int64_t> selection_;
 };

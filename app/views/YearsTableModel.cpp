@@ -39,6 +39,11 @@ int YearsTableModel::rowOf(std::int64_t id) const {
     return found == rows_.end() ? -1 : int(found - rows_.begin());
 }
 
+QString YearsTableModel::copyText(const Row& row) {
+    return YearBreakdown::yearLabel(row.year) + u'\t' + QString::number(row.pictures()) + u'\t' +
+           QString::number(row.videos);
+}
+
 QString YearsTableModel::display(int index, int column) const {
     const Row& row = rows_[std::size_t(index)];
     switch (column) {

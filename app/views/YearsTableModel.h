@@ -23,6 +23,9 @@ public:
     const std::vector<YearBreakdown::Row>& rows() const { return rows_; }
     // The row with this identity (a year, or -1 for the undated row), or -1.
     int rowOf(std::int64_t id) const;
+    // A row as copied: its year, a tab, its pictures and videos, a tab, its videos, the numbers
+    // in plain digits.
+    static QString copyText(const YearBreakdown::Row& row);
 
 protected:
     int count() const override { return int(rows_.size()); }

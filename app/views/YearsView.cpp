@@ -14,6 +14,8 @@
 #include "YearsTableModel.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,7 +42,7 @@ YearsView::YearsView(WindowState* state, QWidget* parent)
     : QWidget(parent), state_(state), stackBy_(new QButtonGroup(this)), chart_(new YearsChart),
       model_(new YearsTableModel(this)), table_(new SelectionTable) {
     table_->setModel(model_);
-    table_->setColumnWidths({{70, 80}, {70, 80}, {60, 70}, {60, 70}, {200, 300}});
+    table_->setColumnWidths({{70, 80}, {70, 80}, {60, 70}, {60, 70}, {200, 300, true}});
 
     auto* content = new QWidget(this);
     auto* stack = new QVBoxLayout(content);
@@ -55,6 +57,8 @@ YearsView::YearsView(WindowState* state, QWidget* parent)
                              tr("Nothing matches the current filters."));
 
     connect(table_, &SelectionTable::rowSelected, this, &YearsView::select);
+    connect(table_, &SelectionTable::copyRequested, this, &YearsView::copySelection);
+    connect(table_, &SelectionTable::rowCopyRequested, this, &YearsView::copyRow);
     auto* trigger = new RedrawTrigger(
         state_, [this] { redraw(); }, this);
     trigger->request();
@@ -138,6 +142,19 @@ DynamicColor YearsView::seriesColor(const QString& name, qsizetype index, StackB
         return ChartPalette::unknown;
     }
     return seriesPalette[std::size_t(index % qsizetype(seriesPalette.size()))];
+}
+
+void YearsView::copySelection() {
+    const std::optional<std::int64_t> selected = state_->selectedYear();
+    if (const int row = selected ? model_->rowOf(*selected) : -1; row >= 0) {
+        QGuiApplication::clipboard()->setText(
+            YearsTableModel::copyText(model_->rows()[std::size_t(row)]));
+    }
+}
+
+void YearsView::copyRow(int row) {
+    SelectionTable::putOnClipboard(
+        row < 0 ? QString() : YearsTableModel::copyText(model_->rows()[std::size_t(row)]));
 }
 
 } // namespace kestrana

@@ -51,6 +51,10 @@ public:
     static DynamicColor seriesColor(const QString& name, qsizetype index,
                                     YearBreakdown::StackBy stackBy);
 
+    // The selected year's row on the clipboard; nothing (the clipboard untouched) when no
+    // shown row is selected.
+    void copySelection();
+
     YearsChart* chart() const { return chart_; }
     SelectionTable* table() const { return table_; }
     YearsTableModel* model() const { return model_; }
@@ -62,6 +66,8 @@ private:
     QWidget* makePicker();
     void redraw();
     void select(int row);
+    // The context menu's Copy: the clicked row, or an empty clipboard for no row.
+    void copyRow(int row);
 
     WindowState* state_;
     QButtonGroup* stackBy_;

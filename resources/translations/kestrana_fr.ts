@@ -612,16 +612,16 @@
         <translation>Apparence&#xa0;:</translation>
     </message>
     <message>
-        <source>“System” follows the appearance set in System Settings, including the automatic switch between light and dark.</source>
-        <translation>«&#xa0;Système&#xa0;» suit l’apparence choisie dans les réglages du système, y compris le passage automatique du clair au sombre.</translation>
-    </message>
-    <message>
         <source>Group cameras by vendor</source>
         <translation>Grouper les appareils par marque</translation>
     </message>
     <message>
         <source>The sidebar lists cameras under Apple, Fujifilm, Nikon… with the vendor&apos;s total, instead of one flat list.</source>
         <translation>La barre latérale range les appareils sous Apple, Fujifilm, Nikon… avec le total de chaque marque, au lieu d’une liste unique.</translation>
+    </message>
+    <message>
+        <source>“System” uses the colours that the desktop gives applications, light or dark.</source>
+        <translation>«&#xa0;Système&#xa0;» reprend les couleurs que le bureau donne aux applications, claires ou sombres.</translation>
     </message>
 </context>
 <context>
@@ -782,10 +782,6 @@
         <source>Nothing matches the current filters.</source>
         <translation>Rien ne correspond aux filtres actuels.</translation>
     </message>
-    <message>
-        <source>Copy</source>
-        <translation>Copier</translation>
-    </message>
 </context>
 <context>
     <name>kestrana::LibraryCommands</name>
@@ -893,6 +889,10 @@
         <source>Export %1 as JSON…</source>
         <translation>Exporter la vue %1 en JSON…</translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
 </context>
 <context>
     <name>kestrana::LibraryModel</name>
@@ -960,6 +960,13 @@
         <source>Rescan</source>
         <extracomment>Undo action name</extracomment>
         <translation>Nouvelle analyse</translation>
+    </message>
+</context>
+<context>
+    <name>kestrana::SelectionTable</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
     </message>
 </context>
 <context>

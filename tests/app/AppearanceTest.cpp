@@ -1,10 +1,14 @@
+#include "AppStyle.h"
 #include "AppearanceSetting.h"
 #include "ChartPalette.h"
 #include "ChartStyle.h"
 #include "DynamicColor.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QSettings>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +80,53 @@ private slots:
         QCOMPARE(color(tarnvik::Family::unknown), dynamicColor(0x8E8E93, 0x98989D));
         QCOMPARE(ChartPalette::indigo.resolved(QPalette(Qt::black)).rgb(), QColor(0x9085E9).rgb());
         QCOMPARE(ChartPalette::red.resolved(QPalette(Qt::white)).rgb(), QColor(0xE34948).rgb());
+    }
+
+    // The dot of every family stays visible in a selected row, in both appearances.
+    void selectionStandsApartFromTheFamilies() {
+        for (const AppearanceSetting appearance :
+             {AppearanceSetting::light, AppearanceSetting::dark}) {
+            apply(appearance);
+            const QPalette palette = QApplication::palette();
+            const QColor selection = palette.color(QPalette::Highlight);
+            for (const tarnvik::Family family : tarnvik::allFamilies) {
+                const QColor dot = color(family).resolved(palette);
+                const int apart = std::max({std::abs(dot.red() - selection.red()),
+                                            std::abs(dot.green() - selection.green()),
+                                            std::abs(dot.blue() - selection.blue())});
+                QVERIFY2(apart >= 48, qPrintable(dot.name() + " on " + selection.name()));
+            }
+        }
+        apply(AppearanceSetting::light);
+    }
+
+    // An unchecked check box or radio button shows its frame against the dark window.
+    void darkIndicatorsAreVisible() {
+        QApplication::setStyle(new AppStyle);
+        apply(AppearanceSetting::dark);
+        QWidget window;
+        auto* check = new QCheckBox("Group cameras by vendor", &window);
+        auto* radio = new QRadioButton("Pie Chart", &window);
+        radio->move(0, 40);
+        window.resize(300, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int background = window.palette().color(QPalette::Window).lightness();
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{check, radio}) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QStyle::SubElement element =
+                button == check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+            const QRect box = button->style()->subElementRect(element, &option, button);
+            const QImage image = button->grab().toImage();
+            int brightest = 0;
+            for (int x = box.left(); x <= box.right(); ++x) {
+                brightest =
+                    std::max(brightest, QColor(image.pixel(x, box.center().y())).lightness());
+            }
+            QVERIFY2(brightest - background >= 40, qPrintable(button->text()));
+        }
+        apply(AppearanceSetting::light);
     }
 
     void savedAppearanceIsAppliedAtLaunch() {

@@ -8,6 +8,7 @@
 #include "ViewTestSupport.h"
 #include "YearsView.h"
 #include "model/LibraryModel.h"
+#include "model/ViewMode.h"
 #include "model/WindowState.h"
 #include "views/InspectorView.h"
 #include "views/NoticeBanner.h"
@@ -18,7 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -31,6 +34,8 @@
 
 using namespace kestrana;
 using namespace std::chrono;
+
+Q_DECLARE_METATYPE(kestrana::ViewMode)
 
 namespace {
 
@@ -58,6 +63,27 @@ ScanFile savedScan(std::vector<tarnvik::MediaRecord> records, const QString& sou
     file.scan = ScanFile::Scan{now - age, 12.5, source};
     file.records = std::move(records);
     return file;
+}
+
+// Names and counts as real libraries hold them: long camera and lens names, thousands of
+// pictures over a decade, videos, a camera whose name holds a "/".
+std::vector<tarnvik::MediaRecord> realNames() {
+    std::vector<tarnvik::MediaRecord> records;
+    for (const auto& [count, make, model, lens, f35] :
+         {std::tuple{3412, "Canon", "Canon EOS 5D Mark IV", "EF24-70mm f/2.8L II USM", 35},
+          {1280, "Canon", "Canon EOS 5D Mark IV", "EF100-400mm f/4.5-5.6L IS II USM", 300},
+          {2210, "NIKON CORPORATION", "NIKON Z 6_2", "NIKKOR Z 24-120mm f/4 S", 70},
+          {980, "samsung", "SM-G960F/DS", "", 26},
+          {45210, "Apple", "iPhone 13 Pro", "iPhone 13 Pro back triple camera 5.7mm f/1.5", 26}}) {
+        for (int i = 0; i < count; ++i) {
+            const std::string year = std::to_string(2014 + i % 11);
+            records.push_back(Rec(i % 50 ? "image/jpeg" : "video/quicktime", make, model)
+                                  .lens(lens)
+                                  .f35(f35)
+                                  .date(year + ":0" + std::to_string(1 + i % 9) + ":12 10:00:00"));
+        }
+    }
+    return records;
 }
 
 template <typename View> bool shows(const ContentView& view) {
@@ -96,6 +122,74 @@ private slots:
     void initTestCase() { testing::prepareViewTests(settingsDir.path()); }
 
     void init() { QSettings().clear(); }
+
+    // At the window's default size every value of each view's table is readable: no column
+    // behind a scroll bar, no text cut short, the numbers apart from the next column's text. The
+    // lens table has the inspector closed (its columns' minimums do not fit beside both
+    // columns), the others have it open.
+    void tablesFitAtTheDefaultSize_data() {
+        QTest::addColumn<ViewMode>("mode");
+        QTest::addColumn<bool>("inspector");
+        QTest::newRow("lenses") << ViewMode::lenses << false;
+        QTest::newRow("families") << ViewMode::families << true;
+        QTest::newRow("years") << ViewMode::years << true;
+    }
+
+    void tablesFitAtTheDefaultSize() {
+        QFETCH(ViewMode, mode);
+        QFETCH(bool, inspector);
+        testing::ShownWindow window(testing::modelOf(realNames()));
+        window.content()->state()->setShowInspector(inspector);
+        window.content()->state()->setViewMode(mode);
+        auto* table = window.content()->mainWidget()->findChild<SelectionTable*>();
+        QVERIFY(table);
+        QTRY_VERIFY(table->isVisible() && table->model()->rowCount() > 0);
+        QApplication::processEvents();
+
+        const QHeaderView* header = table->horizontalHeader();
+        QVERIFY(header->length() <= table->viewport()->width());
+        const int styleMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        const QFontMetrics metrics = table->fontMetrics();
+        for (int column = 0; column < header->count(); ++column) {
+            const bool icon = table->model()->index(0, column).data(Qt::DecorationRole).isValid();
+            const int room = header->sectionSize(column) -
+                             2 * (SelectionTable::cellMargin + styleMargin) -
+                             (icon ? table->iconSize().width() + 2 * styleMargin : 0);
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const QString text = table->model()->index(row, column).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) <= room, qPrintable(text));
+            }
+        }
+    }
+
+    // The context menu of each view's table copies the clicked row, and an empty place nothing.
+    void contextMenuCopiesTheClickedRow_data() {
+        QTest::addColumn<ViewMode>("mode");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("lenses") << ViewMode::lenses
+                                << "Canon EOS R5\tRF24-105mm F4 L IS USM\t600\t0";
+        QTest::newRow("families") << ViewMode::families << "Unknown\t1234";
+        QTest::newRow("years") << ViewMode::years << "Unknown\t1234\t0";
+    }
+
+    void contextMenuCopiesTheClickedRow() {
+        QFETCH(ViewMode, mode);
+        QFETCH(QString, copied);
+        testing::ShownWindow window(testing::modelOf(twoCameras()));
+        window.content()->state()->setViewMode(mode);
+        auto* table = window.content()->mainWidget()->findChild<SelectionTable*>();
+        QTRY_VERIFY(table->isVisible() && table->model()->rowCount() > 0);
+        const auto copyAt = [table](const QPoint& position) {
+            std::unique_ptr<QMenu> menu(table->makeContextMenu(position));
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().first()->text(), "Copy");
+            menu->actions().first()->trigger();
+        };
+        copyAt(table->visualRect(table->model()->index(0, 0)).center());
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        copyAt(QPoint(4, table->viewport()->height() - 4));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
 
     void newDocumentOffersToChooseALibrary() {
         const auto view = makeView();

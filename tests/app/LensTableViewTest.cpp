@@ -197,7 +197,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto copyAt = [&](const QPoint& position) {
-            std::unique_ptr<QMenu> menu(view.makeContextMenu(position));
+            std::unique_ptr<QMenu> menu(view.table()->makeContextMenu(position));
             QCOMPARE(menu->actions().size(), 1);
             QCOMPARE(menu->actions().first()->text(), "Copy");
             menu->actions().first()->trigger();

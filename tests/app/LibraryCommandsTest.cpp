@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -217,12 +218,43 @@ private slots:
         }
         QCOMPARE(updateResults_, 1); // the settings window would come forward
         QStringList edit = itemsOf(bar, "Edit");
-        QCOMPARE(edit.size(), 4);
-        QCOMPARE(edit[3], QStringLiteral("Settings…"));
+        QCOMPARE(edit.size(), 6);
+        QCOMPARE(edit[3], QStringLiteral("Copy"));
+        QCOMPARE(edit[5], QStringLiteral("Settings…"));
 
         // Undo names the action it undoes.
         window->state()->library()->replaceFile(scanOf(1), QStringLiteral("Choose Library"));
         QCOMPARE(itemsOf(bar, "Edit")[0], QStringLiteral("Undo Choose Library"));
+    }
+
+    // Edit ▸ Copy copies the selected row of the front window's view, and only while it has one.
+    void copyTakesTheSelectedRow() {
+        DocumentWindow* window = openSaved(QStringLiteral("Copy"), scanOf(3));
+        WindowState* state = window->state();
+        const auto copied = [this] {
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            action("copy")->trigger();
+            return QGuiApplication::clipboard()->text();
+        };
+        QVERIFY(!action("copy")->isEnabled());
+        state->setSelectedLens(state->lensRows().front().id());
+        QVERIFY(action("copy")->isEnabled());
+        QCOMPARE(copied(), QStringLiteral("Canon EOS R5\tRF50mm F1.8 STM\t3\t0"));
+
+        state->setViewMode(ViewMode::families);
+        QVERIFY(!action("copy")->isEnabled());
+        state->setSelectedFamily(tarnvik::Family::unknown);
+        QVERIFY(action("copy")->isEnabled());
+        QCOMPARE(copied(), QStringLiteral("Unknown\t3"));
+        state->setSelectedFamily(tarnvik::Family::tele); // no such pictures
+        QVERIFY(!action("copy")->isEnabled());
+
+        state->setViewMode(ViewMode::years);
+        state->setSelectedYear(-1);
+        QVERIFY(action("copy")->isEnabled());
+        QCOMPARE(copied(), QStringLiteral("Unknown\t3\t0"));
+        state->setSelectedYear(2020);
+        QVERIFY(!action("copy")->isEnabled());
     }
 
     void shortcuts_data() {
@@ -233,6 +265,7 @@ private slots:
         QTest::newRow("close") << "close" << QKeySequence(Qt::CTRL | Qt::Key_W);
         QTest::newRow("save") << "save" << QKeySequence(Qt::CTRL | Qt::Key_S);
         QTest::newRow("save as") << "saveAs" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+        QTest::newRow("copy") << "copy" << QKeySequence(Qt::CTRL | Qt::Key_C);
         QTest::newRow("quit") << "quit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
         QTest::newRow("help") << "help" << QKeySequence(Qt::CTRL | Qt::Key_Question);
         QTest::newRow("settings") << "settings" << QKeySequence(Qt::CTRL | Qt::Key_Comma);

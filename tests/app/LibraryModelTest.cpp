@@ -289,6 +289,17 @@ private slots:
         QVERIFY(!model->errorMessage());
     }
 
+    // Names that the file system would read as folders or cannot hold are proposed without
+    // the characters in the way.
+    void exportProposesAValidFileName() {
+        auto model = fixture.makeModel();
+        fixture.panels->saveAnswer.reset();
+        model->exportPayload({QString("Photos SM-G960F/DS lenses") + QChar(u'\0'), "a\n", "[]"},
+                             false);
+        QCOMPARE(fixture.panels->saveRequests.back().proposedName,
+                 QString("Photos SM-G960F-DS lenses-.csv"));
+    }
+
     void cancelledExportWritesNothing() {
         auto model = fixture.makeModel();
         fixture.panels->saveAnswer.reset();

@@ -11,9 +11,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <memory>
 
 using namespace kestrana;
@@ -26,6 +30,8 @@ class SettingsWindowTest : public QObject {
 
     GeneralSettingsTab* general() const { return controller_->view()->general(); }
     ChartsSettingsTab* charts() const { return controller_->view()->charts(); }
+    int generalHeight() const { return controller_->view()->heightOf(SettingsTab::general); }
+    int chartsHeight() const { return controller_->view()->heightOf(SettingsTab::charts); }
 
 private slots:
     void initTestCase() {
@@ -118,9 +124,36 @@ private slots:
         QCOMPARE(controller_->selection()->tab(), SettingsTab::general);
         QVERIFY(controller_->itemAction(SettingsTab::general)->isChecked());
         QCOMPARE(controller_->itemAction(SettingsTab::charts)->text(), QString("Charts"));
-        QCOMPARE(controller_->contentHeight(), 610);
+        QCOMPARE(controller_->contentHeight(), generalHeight());
         QCOMPARE(controller_->view()->width(), 440);
         QCOMPARE(controller_->view()->currentTab(), general());
+        // This platform has no "System Settings" to refer to.
+        for (const QLabel* label : general()->findChildren<QLabel*>()) {
+            QVERIFY2(!label->text().contains("System Settings"), qPrintable(label->text()));
+        }
+        // Title and close only: the window can be neither minimised nor resized.
+        const Qt::WindowFlags flags = controller_->window()->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    // Each tab takes the height of what it shows: its last section ends at the window's edge
+    // but for the layout's margin, and every line of text is on screen.
+    void noEmptyBandUnderEitherTab() {
+        controller_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(controller_->window()));
+        for (const SettingsTab tab : allSettingsTabs) {
+            controller_->select(tab, false);
+            QWidget* page = controller_->view()->currentTab();
+            int bottom = 0;
+            for (const QWidget* child : page->findChildren<QWidget*>()) {
+                if (child->isVisible()) {
+                    bottom = std::max(bottom, child->mapTo(page, QPoint(0, child->height())).y());
+                }
+            }
+            const int margin = page->layout()->contentsMargins().bottom();
+            QCOMPARE(controller_->contentHeight(), bottom + margin);
+        }
     }
 
     void switchingTabsResizesAndKeepsTheTopLeft() {
@@ -128,11 +161,12 @@ private slots:
         controller_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QPoint topLeft = window->pos();
-        const int generalHeight = window->height();
+        const int windowHeight = window->height();
 
         controller_->select(SettingsTab::charts, false);
-        QCOMPARE(controller_->contentHeight(), 215);
-        QTRY_COMPARE(window->height(), generalHeight - (610 - 215));
+        QCOMPARE(controller_->contentHeight(), chartsHeight());
+        QVERIFY(chartsHeight() < generalHeight());
+        QTRY_COMPARE(window->height(), windowHeight - (generalHeight() - chartsHeight()));
         QCOMPARE(window->pos(), topLeft);
         QCOMPARE(controller_->view()->currentTab(), charts());
         QVERIFY(controller_->itemAction(SettingsTab::charts)->isChecked());
@@ -140,14 +174,14 @@ private slots:
         // The toolbar animates back to the General height.
         QSignalSpy tabChanges(controller_->selection(), &SettingsSelection::tabChanged);
         controller_->itemAction(SettingsTab::general)->trigger();
-        QTRY_COMPARE(controller_->contentHeight(), 610);
-        QTRY_COMPARE(window->height(), generalHeight);
+        QTRY_COMPARE(controller_->contentHeight(), generalHeight());
+        QTRY_COMPARE(window->height(), windowHeight);
         QCOMPARE(window->pos(), topLeft);
 
         // The item of the tab already shown changes nothing.
         controller_->itemAction(SettingsTab::general)->trigger();
         QCOMPARE(tabChanges.count(), 1);
-        QCOMPARE(controller_->contentHeight(), 610);
+        QCOMPARE(controller_->contentHeight(), generalHeight());
     }
 
     void updateSettingsSwitchToGeneralAtOnceWhenHidden() {
@@ -155,7 +189,7 @@ private slots:
         controller_->window()->hide();
         controller_->showUpdateSettings();
         QCOMPARE(controller_->selection()->tab(), SettingsTab::general);
-        QCOMPARE(controller_->contentHeight(), 610);
+        QCOMPARE(controller_->contentHeight(), generalHeight());
         QVERIFY(controller_->window()->isVisible());
     }
 
@@ -166,7 +200,7 @@ private slots:
         QVERIFY(!controller_->window()->isVisible());
         controller_->show();
         QCOMPARE(controller_->selection()->tab(), SettingsTab::charts);
-        QCOMPARE(controller_->contentHeight(), 215);
+        QCOMPARE(controller_->contentHeight(), chartsHeight());
     }
 };
 

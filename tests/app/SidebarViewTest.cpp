@@ -1,10 +1,16 @@
 #include "views/SidebarView.h"
 
+#include "../counting/RecordBuilder.h"
 #include "ViewTestSupport.h"
 #include "model/SettingsStore.h"
+#include "model/WindowState.h"
+#include "views/ContentView.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -55,6 +61,33 @@ void setGrouping(bool grouped) {
 QTreeWidgetItem* item(const SidebarView& sidebar, const QString& text) {
     const auto found = sidebar.list()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.front();
+}
+
+// Two Canon bodies and a Nikon, as a scan finds them.
+std::shared_ptr<LibraryModel> canonAndNikon() {
+    std::vector<tarnvik::MediaRecord> records;
+    testing::append(records, Rec("image/jpeg", "Canon", "Canon EOS R5"), 10);
+    testing::append(records, Rec("image/jpeg", "Canon", "Canon EOS R6"), 4);
+    testing::append(records, Rec("image/jpeg", "NIKON CORPORATION", "NIKON Z 8 with a long name"),
+                    15);
+    return testing::modelOf(std::move(records));
+}
+
+void click(QTreeWidget* list, QTreeWidgetItem* row, int x = -1) {
+    const QRect area = list->visualItemRect(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(x < 0 ? area.center().x() : x, area.center().y()));
+}
+
+// A drag of the mouse by `distance` from the middle of a widget, the button held throughout.
+void drag(QWidget* widget, int distance) {
+    const QPoint from = widget->rect().center();
+    const QPoint to = from + QPoint(distance, 0);
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }
 
 } // namespace
@@ -179,6 +212,62 @@ private slots:
         sidebar.setAggregation({});
         QCOMPARE(rows(sidebar), QStringList({"All Cameras 0 -> __all_cameras__", "Cameras"}));
         QCOMPARE(sidebar.selection(), "__all_cameras__");
+    }
+
+    // In a shown window: a camera of a collapsed group stays selected inside its closed group,
+    // whoever selects it and across a regrouping; the arrow keys pass over the "Cameras"
+    // header; every row names itself in full in its tooltip.
+    void collapsedGroupStaysCollapsedInAShownWindow() {
+        setGrouping(true);
+        testing::ShownWindow window(canonAndNikon());
+        WindowState* state = window.content()->state();
+        SidebarView* sidebar = window.content()->sidebar();
+        QTreeWidget* list = sidebar->list();
+        click(list, item(*sidebar, "Canon EOS R5"));
+        QCOMPARE(state->selectedCamera(), "Canon EOS R5");
+        QTreeWidgetItem* canon = item(*sidebar, "Canon");
+        click(list, canon, list->visualItemRect(canon).left() - list->indentation() / 2);
+        QVERIFY(!canon->isExpanded());
+        QCOMPARE(state->selectedCamera(), "Canon EOS R5");
+
+        state->setSelectedCamera("Canon EOS R6");
+        QVERIFY(!canon->isExpanded());
+        setGrouping(false);
+        QCOMPARE(state->selectedCamera(), "Canon EOS R6");
+        setGrouping(true);
+        QVERIFY(!item(*sidebar, "Canon")->isExpanded());
+        QCOMPARE(sidebar->collapsedVendors(), QSet<QString>{"Canon"});
+        QCOMPARE(state->selectedCamera(), "Canon EOS R6");
+
+        click(list, item(*sidebar, "All Cameras"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(state->selectedCamera(), "vendor:Nikon");
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{item(*sidebar, "Nikon")});
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(state->selectedCamera(), "__all_cameras__");
+
+        for (QTreeWidgetItemIterator it(list); *it; ++it) {
+            if ((*it)->data(0, SidebarView::badgeRole).isValid()) {
+                QCOMPARE((*it)->toolTip(0), (*it)->text(0));
+            }
+        }
+    }
+
+    // The user widens the sidebar; the next window opens with that width.
+    void widthIsRemembered() {
+        int dragged = 0;
+        {
+            testing::ShownWindow window(canonAndNikon());
+            SidebarView* sidebar = window.content()->sidebar();
+            QCOMPARE(sidebar->width(), SidebarView::idealColumnWidth);
+            auto* splitter = qobject_cast<QSplitter*>(sidebar->parentWidget());
+            QVERIFY(splitter);
+            drag(splitter->handle(1), 80);
+            dragged = sidebar->width();
+            QVERIFY(dragged > SidebarView::idealColumnWidth + 70);
+        }
+        testing::ShownWindow again(canonAndNikon());
+        QCOMPARE(again.content()->sidebar()->width(), dragged);
     }
 
     void collapsedGroupsSurviveRegrouping() {

@@ -3,10 +3,14 @@
 #include "AppearanceSetting.h"
 #include "LibraryModel.h"
 #include "LibraryTestSupport.h"
+#include "shell/DocumentWindow.h"
+#include "views/ContentView.h"
 
 #include <QAbstractItemView>
 #include <QLocale>
+#include <QMenuBar>
 #include <QTest>
+#include <QToolBar>
 
 namespace kestrana::testing {
 
@@ -46,6 +50,21 @@ QStringList column(const QAbstractItemView* view, int column) {
         texts.append(view->model()->index(row, column).data().toString());
     }
     return texts;
+}
+
+ShownWindow::ShownWindow(std::shared_ptr<LibraryModel> model)
+    : content_(new ContentView(std::move(model), &window_)) {
+    window_.menuBar()->addMenu(QStringLiteral("&File"));
+    content_->populateToolBar(window_.addToolBar(QStringLiteral("Toolbar")));
+    window_.setCentralWidget(content_);
+    window_.resize(DocumentWindow::defaultSize);
+    window_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window_));
+}
+
+bool wholeOnScreen(const QWidget* widget) {
+    return widget->isVisible() && !widget->rect().isEmpty() &&
+           widget->visibleRegion() == QRegion(widget->rect());
 }
 
 } // namespace kestrana::testing

@@ -2,6 +2,7 @@
 
 #include "MediaRecord.h"
 
+#include <QMainWindow>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -9,8 +10,9 @@
 class QAbstractItemView;
 
 namespace kestrana {
+class ContentView;
 class LibraryModel;
-}
+} // namespace kestrana
 
 namespace kestrana::testing {
 
@@ -31,5 +33,22 @@ void clickRow(QAbstractItemView* view, int row);
 
 // The texts a view shows in one column, top to bottom.
 QStringList column(const QAbstractItemView* view, int column);
+
+// A document window's content on `model` as the user first meets it: shown at the window's
+// default size, under a menu bar and the filled toolbar.
+class ShownWindow {
+public:
+    explicit ShownWindow(std::shared_ptr<LibraryModel> model);
+
+    ContentView* content() const { return content_; }
+    QMainWindow& window() { return window_; }
+
+private:
+    QMainWindow window_;
+    ContentView* content_;
+};
+
+// Whether every part of a shown widget is on screen, none of it cut off by its ancestors.
+bool wholeOnScreen(const QWidget* widget);
 
 } // namespace kestrana::testing

@@ -3,6 +3,7 @@
 #include "../counting/RecordBuilder.h"
 #include "AppearanceSetting.h"
 #include "ChartPalette.h"
+#include "ContentView.h"
 #include "DisplayNames.h"
 #include "LegendRow.h"
 #include "LibraryModel.h"
@@ -16,6 +17,8 @@
 
 #include <QAbstractButton>
 #include <QBarSet>
+#include <QChartView>
+#include <QGraphicsTextItem>
 #include <QSettings>
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
@@ -44,6 +47,32 @@ std::vector<tarnvik::MediaRecord> library() {
                     Rec(jpeg, "FUJIFILM", "X-T4").lens(xf35).f35(53).date("2018:01:02 10:00:00"));
     testing::append(records, Rec(jpeg, "FUJIFILM", "X-T4").lens(xf35).f35(53));
     return records;
+}
+
+// One picture a year from 1986 to 2025, taken in turn by eight vendors, some with the long
+// names real files carry.
+std::vector<tarnvik::MediaRecord> fortyYears() {
+    const std::array<const char*, 8> makes{
+        "EASTMAN KODAK COMPANY", "PENTAX Corporation", "Apple",         "Canon",
+        "Hasselblad Victor AB",  "Leica Camera AG",    "Phase One A/S", "Ricoh Imaging Company"};
+    std::vector<tarnvik::MediaRecord> records;
+    for (int year = 1986; year <= 2025; ++year) {
+        const char* make = makes[std::size_t(year % 8)];
+        testing::append(records, Rec(jpeg, make, std::string(make) + " One")
+                                     .date(std::to_string(year) + ":06:01 10:00:00"));
+    }
+    return records;
+}
+
+// The texts the chart's axes show.
+QStringList axisLabels(const YearsChart* chart) {
+    QStringList labels;
+    for (QGraphicsItem* item : chart->view()->scene()->items()) {
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+            labels.append(text->toPlainText());
+        }
+    }
+    return labels;
 }
 
 QColor rgb(QRgb value) {
@@ -193,6 +222,33 @@ private slots:
         apply(AppearanceSetting::dark);
         QTRY_COMPARE(canon->color(), rgb(0x3987E5));
         QCOMPARE(view.chart()->series()->barSets()[0], canon);
+    }
+
+    // In a window of the default size with the inspector open, forty years keep readable
+    // labels (every fifth year at least, none cut short) and the legend names all eight
+    // vendors in full.
+    void readableAtTheDefaultSize() {
+        testing::ShownWindow window(testing::modelOf(fortyYears()));
+        WindowState* state = window.content()->state();
+        state->setShowInspector(true);
+        state->setViewMode(ViewMode::years);
+        auto* view = qobject_cast<YearsView*>(window.content()->mainWidget());
+        QVERIFY(view);
+        QTRY_VERIFY(axisLabels(view->chart()).contains("2000"));
+        const QStringList labels = axisLabels(view->chart());
+        for (int year = 1990; year <= 2025; year += 5) {
+            QVERIFY2(labels.contains(QString::number(year)), qPrintable(labels.join(' ')));
+        }
+        for (const QString& label : labels) {
+            QVERIFY2(!label.contains(u'…'), qPrintable(label));
+        }
+
+        const QList<LegendRow*> legend = view->chart()->legendRows();
+        QCOMPARE(legend.size(), 8);
+        for (const LegendRow* row : legend) {
+            QVERIFY2(row->width() >= row->sizeHint().width(), qPrintable(row->name()));
+            QVERIFY2(testing::wholeOnScreen(row), qPrintable(row->name()));
+        }
     }
 
     void noCells() {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace kestrana {
+
+// Fusion, with the frames of check boxes and radio buttons drawn in a colour that stands out
+// from the window in the dark appearance too, where Fusion's own (the window's colour, darker)
+// all but disappears.
+class AppStyle final : public QProxyStyle {
+public:
+    AppStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
+
+} // namespace kestrana
