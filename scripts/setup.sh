@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libimage-exiftool-perl
   openssl xvfb xauth
+  xdotool imagemagick openbox
 )
 
 missing=()
