@@ -111,8 +111,10 @@ click() { # x y
   sleep 0.4
 }
 
+# Keys go to the front window as typed ones; windows ignore keys sent to them from outside.
 key() {
-  xdotool key --window "$window" --clearmodifiers "$@"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool key --clearmodifiers "$@"
   sleep 0.4
 }
 

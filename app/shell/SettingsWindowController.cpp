@@ -39,9 +39,9 @@ SettingsWindowController& SettingsWindowController::shared() {
 
 SettingsWindowController::SettingsWindowController(QObject* parent)
     : QObject(parent),
-      // A dialog, for window managers that would otherwise offer to minimise it whatever its
-      // hints say; title and close only.
-      window_(new QMainWindow(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+      // A utility window: window managers (openbox, for one) offer to minimise any other kind
+      // whatever its hints say. Title and close only.
+      window_(new QMainWindow(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                            Qt::WindowCloseButtonHint)) {
     window_->setWindowTitle(tr("Kestrana Settings"));
     makeToolBar();

@@ -25,6 +25,8 @@ public:
                const QModelIndex& index) const override {
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
+        // Whole rows are selected; a focus frame around one cell would single out that cell.
+        item.state &= ~QStyle::State_HasFocus;
         QStyle* style = item.widget ? item.widget->style() : QApplication::style();
         const QRect text =
             style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget)
