@@ -28,7 +28,10 @@ document=$work/Fixtures.kestrana
 Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp &
 xvfb=$!
 export DISPLAY=$display
-sleep 1
+for _ in $(seq 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.2
+done
 openbox &
 wm=$!
 app_pid=
@@ -75,7 +78,7 @@ start_app() { # config language
 # A visible window of the application that is not among the given ones, once there is one.
 wait_for_window() { # [windows already there]
   local found=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log" >&2; exit 1; }
     found=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vxF -e "${1:-none}" | tail -1 || true)
     [ -n "$found" ] && break
