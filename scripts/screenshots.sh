@@ -67,9 +67,10 @@ write_settings() { # config appearance chartStyle viewMode showInspector
 start_app() { # config language
   local locale=en_US.UTF-8
   [ "$2" = fr ] && locale=fr_FR.UTF-8
-  # Its own temporary folder: a Kestrana already running elsewhere would otherwise take the
-  # launch over.
-  TMPDIR=$work XDG_CONFIG_HOME=$1 LANG=$locale LANGUAGE=$2 LC_ALL=$locale QT_QPA_PLATFORM=xcb \
+  # Its own runtime and temporary folders: a Kestrana already running elsewhere would otherwise
+  # take the launch over.
+  mkdir -p -m 0700 "$work/runtime"
+  XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work XDG_CONFIG_HOME=$1 LANG=$locale LANGUAGE=$2 LC_ALL=$locale QT_QPA_PLATFORM=xcb \
     "$app" >"$work/app.log" 2>&1 &
   app_pid=$!
   window=$(wait_for_window)
