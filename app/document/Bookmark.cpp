@@ -1,7 +1,8 @@
 #include "Bookmark.h"
 
+#include "NativePath.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <cerrno>
@@ -59,7 +60,7 @@ QString describeErrno(int error, const QString& path) {
 
 // The identity of a readable folder, or the text that says why it cannot be used.
 std::optional<Identity> folderIdentity(const QString& path, QString& error) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativeBytes(path);
     struct stat info {};
     if (path.isEmpty() || ::stat(native.constData(), &info) != 0) {
         error = describeErrno(path.isEmpty() ? ENOENT : errno, path);
@@ -81,7 +82,7 @@ QByteArray encode(const QString& path, Identity identity) {
     std::memcpy(data.data(), magic, magicSize);
     qToLittleEndian(identity.device, data.data() + magicSize);
     qToLittleEndian(identity.inode, data.data() + magicSize + sizeof(quint64));
-    return data + QFile::encodeName(path);
+    return data + nativeBytes(path);
 }
 
 } // namespace
@@ -103,7 +104,7 @@ Resolved resolve(const QByteArray& data) {
     const Identity saved{
         qFromLittleEndian<quint64>(data.constData() + magicSize),
         qFromLittleEndian<quint64>(data.constData() + magicSize + sizeof(quint64))};
-    const QString path = QFile::decodeName(data.mid(headerSize));
+    const QString path = pathFromNative(QByteArrayView(data).sliced(headerSize));
     if (const auto current = folderIdentity(path, result.error)) {
         result.path = path;
         result.isStale = *current != saved;

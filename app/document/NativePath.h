@@ -1,14 +1,28 @@
 #pragma once
 
-#include <QFile>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 #include <filesystem>
 
+// Paths as the file system holds them: bytes, not always UTF-8. A name that is not valid
+// UTF-8 (an old Latin-1 "caf\xE9") must still reach the folder it names, so the bytes that
+// are not UTF-8 travel through QString as the lone surrogates U+DC80 to U+DCFF, one per byte,
+// and come back as themselves; QFile::encodeName and decodeName would turn them into U+FFFD.
 namespace kestrana {
 
-// A path as the file system takes it, in the local 8-bit encoding Qt uses for file names.
+QString pathFromNative(QByteArrayView bytes);
+QByteArray nativeBytes(const QString& path);
+
+// The path of a file URL that a file dialog gave. A dialog that kept the bytes of a name
+// percent-encodes them; one that decoded them as UTF-8 turned the bytes it could not decode
+// into U+FFFD, and such a name is found again among its folder's entries when exactly one
+// entry decodes to it.
+QString pathFromUrl(const QUrl& url);
+
 inline std::filesystem::path nativePath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(nativeBytes(path).toStdString());
 }
 
 } // namespace kestrana

@@ -4,10 +4,9 @@
 #include "LibraryScanner.h"
 #include "LibrarySourceSetting.h"
 #include "PhotosDatabase.h"
+#include "document/NativePath.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QThreadPool>
 #include <QUuid>
@@ -18,10 +17,6 @@
 namespace kestrana {
 
 namespace {
-
-std::filesystem::path nativePath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 class Stopwatch {
 public:
@@ -72,7 +67,8 @@ std::optional<QString> LibraryModel::scanRoot() const {
         return std::nullopt;
     }
     const QString originals = QDir(rootPath()).filePath(QStringLiteral("originals"));
-    return QFileInfo::exists(originals) ? originals : rootPath();
+    std::error_code error;
+    return std::filesystem::exists(nativePath(originals), error) ? originals : rootPath();
 }
 
 void LibraryModel::scanDatabase(const QString& root) {

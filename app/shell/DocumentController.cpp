@@ -2,7 +2,7 @@
 
 #include "DocumentPanels.h"
 #include "DocumentWindow.h"
-#include "NativePath.h"
+#include "document/NativePath.h"
 #include "RecentDocuments.h"
 #include "document/DocumentError.h"
 #include "document/ScanDocument.h"

@@ -2,8 +2,8 @@
 
 #include "ContentView.h"
 #include "DocumentPanels.h"
-#include "NativePath.h"
 #include "document/DocumentError.h"
+#include "document/NativePath.h"
 #include "document/ScanDocument.h"
 #include "model/FocusedWindow.h"
 #include "model/LibraryModel.h"
