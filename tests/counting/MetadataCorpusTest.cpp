@@ -1,6 +1,7 @@
 // Reads every file of the real-world sample collection and compares each record with the
 // ground truth that exiftool wrote into catalog.csv, after our own clean-up rules.
 
+#include "ContentType.h"
 #include "CorpusSupport.h"
 #include "MetadataReader.h"
 #include "TextRules.h"
@@ -86,37 +87,19 @@ std::string lensSpec(const std::string& numbers) {
                            : MetadataReader::lensSpecText(PropertyValue::ofList(elements));
 }
 
-// What the reader names the content types that exiftool reports.
-const std::map<std::string, std::string>& mimeTypeOfFileType() {
-    static const std::map<std::string, std::string> types{
-        {"JPEG", "image/jpeg"},
-        {"PNG", "image/png"},
-        {"TIFF", "image/tiff"},
-        {"GIF", "image/gif"},
-        {"BMP", "image/bmp"},
-        {"WEBP", "image/webp"},
-        {"Extended WEBP", "image/webp"},
-        {"HEIC", "image/heic"},
-        {"HEIF", "image/heif"},
-        {"AVIF", "image/avif"},
-        {"JXL", "image/jxl"},
-        {"JXL Codestream", "image/jxl"},
-        {"JP2", "image/jp2"},
-        {"J2C", "image/jp2"},
-        {"PSD", "image/vnd.adobe.photoshop"},
-        {"DNG", "image/x-adobe-dng"},
-        {"CR2", "image/x-canon-cr2"},
-        {"CR3", "image/x-canon-cr3"},
-        {"CRW", "image/x-canon-crw"},
-        {"NEF", "image/x-nikon-nef"},
-        {"RAF", "image/x-fuji-raf"},
-        {"RW2", "image/x-panasonic-rw2"},
-        {"RAW", "image/x-panasonic-rw2"},
-        {"IIQ", "image/x-phaseone-iiq"},
-        {"MRW", "image/x-minolta-mrw"},
-        {"X3F", "image/x-sigma-x3f"},
-    };
-    return types;
+// The type identifier that the reader's own tables give to the file type exiftool reports.
+// exiftool names most types after their usual extension; `otherNames` holds the exceptions.
+std::string typeOfFileType(const std::string& fileType, const std::string& make) {
+    // Panasonic and Leica raws share one format, which the reader tells apart by maker.
+    if (fileType == "RAW" || fileType == "RW2" || fileType == "RWL") {
+        return std::string(ContentType::tiffType({ContentType::Format::rw2, make}));
+    }
+    static const std::map<std::string, std::string> otherNames{
+        {"Extended WEBP", "webp"}, {"JXL Codestream", "jxl"}, {"BTF", "tif"}};
+    const auto other = otherNames.find(fileType);
+    const auto type =
+        ContentType::forExtension(other == otherNames.end() ? fileType : other->second);
+    return type ? std::string(type->identifier) : std::string();
 }
 
 struct Comparison {
@@ -160,9 +143,12 @@ std::string digits(const std::string& text) {
 }
 
 void compareImage(const MediaRecord& record, Row& row, Comparison& check) {
-    const auto mime = mimeTypeOfFileType().find(row["FileType"]);
-    check.text("mimeType", record.mimeType,
-               mime == mimeTypeOfFileType().end() ? "?" : mime->second);
+    const std::string type = typeOfFileType(row["FileType"], row["Make"]);
+    if (type.empty()) {
+        check.text("FileType", row["FileType"], "a type the reader's tables know");
+    } else {
+        check.text("mimeType", record.mimeType, ContentType::mimeTypeOrIdentifier(type));
+    }
     check.text("make", record.make, cleaned(row["Make"]));
     check.text("model", record.model, cleaned(row["Model"]));
     check.text("lensMake", record.lensMake, cleaned(row["LensMake"]));

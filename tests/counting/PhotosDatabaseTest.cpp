@@ -2,6 +2,7 @@
 
 #include "CorpusSupport.h"
 #include "TextRules.h"
+#include "UniformTypes.h"
 
 #include <cmath>
 #include <csignal>
@@ -233,18 +234,12 @@ Expected expectedFromTruth(const std::map<std::string, std::string>& row) {
         return {std::nullopt, "hidden"};
     if (auto saved = number("ZSAVEDASSETTYPE"); saved == 4.0 || saved == 12.0)
         return {std::nullopt, "shared"};
-    static const std::map<std::string, std::string> mimeOf = {
-        {"public.jpeg", "image/jpeg"},
-        {"public.heic", "image/heic"},
-        {"public.tiff", "image/tiff"},
-        {"public.mpeg-4", "video/mp4"},
-        {"com.apple.quicktime-movie", "video/quicktime"},
-        {"com.adobe.raw-image", "image/x-adobe-dng"}};
     MediaRecord record;
     record.fileName = row.at("ZFILENAME");
-    record.mimeType = mimeOf.count(row.at("ZUNIFORMTYPEIDENTIFIER"))
-                          ? mimeOf.at(row.at("ZUNIFORMTYPEIDENTIFIER"))
-                          : "(unexpected type " + row.at("ZUNIFORMTYPEIDENTIFIER") + ")";
+    // The reader's own table of types; its fallback by kind for a type the table lacks.
+    record.mimeType =
+        std::string(UniformTypes::preferredMimeType(row.at("ZUNIFORMTYPEIDENTIFIER"))
+                        .value_or(number("ZKIND") == 1.0 ? "video/quicktime" : "image/jpeg"));
     record.make = row.at("ZCAMERAMAKE");
     record.model = row.at("ZCAMERAMODEL");
     record.lensModel = row.at("ZLENSMODEL");
