@@ -28,6 +28,11 @@ document=$work/Fixtures.kestrana
 Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp &
 xvfb=$!
 export DISPLAY=$display
+sleep 0.5
+kill -0 "$xvfb" 2>/dev/null || {
+  echo "display $display is taken; choose another with KESTRANA_SCREENSHOT_DISPLAY" >&2
+  exit 1
+}
 for _ in $(seq 50); do
   xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.2
@@ -85,7 +90,7 @@ wait_for_window() { # [windows already there]
     [ -n "$found" ] && break
     sleep 0.2
   done
-  [ -n "$found" ] || { echo "no window appeared" >&2; exit 1; }
+  [ -n "$found" ] || { echo "no window appeared" >&2; cat "$work/app.log" >&2; exit 1; }
   sleep 1
   echo "$found"
 }

@@ -39,9 +39,8 @@ SettingsWindowController& SettingsWindowController::shared() {
 
 SettingsWindowController::SettingsWindowController(QObject* parent)
     : QObject(parent),
-      // A utility window: window managers (openbox, for one) offer to minimise any other kind
-      // whatever its hints say. Title and close only.
-      window_(new QMainWindow(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+      // A dialog of title and close only: nothing to minimise, and it cannot grow.
+      window_(new QMainWindow(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                            Qt::WindowCloseButtonHint)) {
     window_->setWindowTitle(tr("Kestrana Settings"));
     makeToolBar();

@@ -219,13 +219,26 @@ QSize SidebarView::sizeHint() const {
     return {rememberedWidth(), QWidget::sizeHint().height()};
 }
 
+QIcon SidebarView::allCamerasIcon() const {
+    return symbolIcon(QStringLiteral("camera.on.rectangle"),
+                      palette().color(QPalette::HighlightedText));
+}
+
+// The selected icon takes the selection's text colour of the new appearance.
+void SidebarView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && list_->topLevelItemCount() > 0) {
+        list_->topLevelItem(0)->setIcon(0, allCamerasIcon());
+    }
+}
+
 void SidebarView::rebuild() {
     rebuilding_ = true;
     grouped_ = groupByVendor();
     list_->clear();
     auto* all =
         row(Selection::allCamerasTitle(), QLatin1StringView(Selection::allCameras), known_.total());
-    all->setIcon(0, symbolIcon(QStringLiteral("camera.on.rectangle")));
+    all->setIcon(0, allCamerasIcon());
     list_->addTopLevelItem(all);
     //: Sidebar section header
     list_->addTopLevelItem(sectionHeader(tr("Cameras")));

@@ -2,6 +2,7 @@
 
 #include "Aggregation.h"
 
+#include <QIcon>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -57,11 +58,15 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 signals:
     // The user chose a row, or the repair replaced the selection.
     void selectionChanged(const QString& selection);
 
 private:
+    QIcon allCamerasIcon() const;
     void rebuild();
     void showSelection();
     void chosenByUser();

@@ -111,6 +111,18 @@ private slots:
                               "Canon EOS R6 4 -> Canon EOS R6", "Pinhole 2 -> Pinhole"}));
         QVERIFY(!(item(sidebar, "Cameras")->flags() & Qt::ItemIsSelectable));
         QCOMPARE(sidebar.list()->currentItem()->text(0), "All Cameras");
+
+        // Selected, the icon is drawn in the selection's text colour, not lost on its ground.
+        const QImage selected =
+            item(sidebar, "All Cameras")->icon(0).pixmap(16, QIcon::Selected).toImage();
+        const QRgb text = sidebar.palette().color(QPalette::HighlightedText).rgba();
+        bool drawn = false;
+        for (int y = 0; y < selected.height(); ++y) {
+            for (int x = 0; x < selected.width(); ++x) {
+                drawn = drawn || selected.pixel(x, y) == text;
+            }
+        }
+        QVERIFY(drawn);
     }
 
     // Larger vendors first, cameras in aggregation order, the make-less ones under "Other".
