@@ -80,6 +80,7 @@ void LibraryModel::scanDatabase(const QString& root) {
     QThreadPool::globalInstance()->start([model = shared_from_this(), root,
                                           workDirectory]() mutable {
         const Stopwatch stopwatch;
+        std::function<void(LibraryModel&)> step;
         try {
             auto result =
                 tarnvik::PhotosDatabase::readLibrary(nativePath(root), nativePath(workDirectory));
@@ -87,16 +88,19 @@ void LibraryModel::scanDatabase(const QString& root) {
             qCInfo(logger(), "photos database: %ld assets, %ld kept in %f s",
                    static_cast<long>(result.totalAssets), static_cast<long>(result.records.size()),
                    duration);
-            post(std::move(model),
-                 [records = std::move(result.records), duration, root](LibraryModel& m) mutable {
-                     m.finishScan(std::move(records), true, duration, root);
-                 });
+            step = [records = std::move(result.records), duration, root](LibraryModel& m) mutable {
+                m.finishScan(std::move(records), true, duration, root);
+            };
         } catch (const std::exception& error) {
             qCWarning(logger(), "photos database unusable: %s", error.what());
-            post(std::move(model), [description = QString::fromUtf8(error.what()), root](
-                                       LibraryModel& m) { m.fallBackToFiles(description, root); });
+            step = [description = QString::fromUtf8(error.what()), root](LibraryModel& m) {
+                m.fallBackToFiles(description, root);
+            };
         }
+        // Nothing of the copy is needed once it has been read, so it is gone before the
+        // result arrives.
         removeWorkDirectory(workDirectory);
+        post(std::move(model), std::move(step));
     });
 }
 
