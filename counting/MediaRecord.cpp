@@ -5,6 +5,7 @@
 #include "JsonWriter.h"
 #include "TextRules.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -23,9 +24,11 @@ template <typename Record> auto texts(Record& r) {
                       &r.dateTimeOriginal, &r.contentIdentifier};
 }
 
-constexpr std::array<const char*, 12> textKeys = {
+constexpr std::array<std::string_view, 12> textKeys = {
     "fileName", "mimeType", "make",     "model",    "lensMake",         "lensModel",
     "lensID",   "lens",     "lensInfo", "lensSpec", "dateTimeOriginal", "contentIdentifier"};
+// The numbers, in field order.
+constexpr std::array<std::string_view, 3> numberKeys = {"focalLength", "focalLength35", "fNumber"};
 
 bool sameNumber(const auto& a, const auto& b) {
     return a.has_value() == b.has_value() && (!a || *a == *b);
@@ -142,10 +145,17 @@ MediaRecord MediaRecord::fromJson(const rapidjson::Value& object) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         *fields[i] = json::requiredString(object, textKeys[i]);
     }
-    record.focalLength = json::optionalDouble(object, "focalLength");
-    record.focalLength35 = json::optionalInteger(object, "focalLength35");
-    record.fNumber = json::optionalDouble(object, "fNumber");
+    record.focalLength = json::optionalDouble(object, numberKeys[0]);
+    record.focalLength35 = json::optionalInteger(object, numberKeys[1]);
+    record.fNumber = json::optionalDouble(object, numberKeys[2]);
     return record;
+}
+
+bool MediaRecord::isJsonKey(std::string_view key) {
+    const auto among = [key](const auto& keys) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    return among(textKeys) || among(numberKeys);
 }
 
 std::string MediaRecord::tabSeparatedLine() const {

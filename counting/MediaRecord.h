@@ -47,6 +47,8 @@ struct MediaRecord {
     void writeJson(JsonWriter& writer) const;
     // Throws DecodingError when a text key is missing or a value has the wrong type.
     static MediaRecord fromJson(const rapidjson::Value& object);
+    // Whether fromJson reads the member of this key; a streaming reader skips the others.
+    static bool isJsonKey(std::string_view key);
 
     std::string tabSeparatedLine() const;
     static std::optional<MediaRecord> fromTabSeparatedLine(std::string_view line);

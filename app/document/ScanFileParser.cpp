@@ -258,9 +258,7 @@ public:
             skipValue_ = true;
             return true;
         }
-        if (!inRecords_) {
-            ++members_[depth_];
-        }
+        ++members_[depth_];
         return add(textEvent(Event::Kind::key, text, length), 0);
     }
     bool StartObject() { return open(Event::Kind::startObject, Event::Kind::endObject); }
@@ -301,9 +299,11 @@ private:
         }
         const bool readsContents = inRecords_ ? depth_ == 2 && start == Event::Kind::startObject
                                               : depth_ == 0 || (depth_ == 1 && isSection(start));
-        if (!inRecords_ && readsContents) {
-            section_ = lastKey_;
+        if (readsContents) {
             members_[depth_ + 1] = 0;
+            if (!inRecords_) {
+                section_ = lastKey_;
+            }
         }
         add(eventWith(start), 1);
         if (!readsContents) {
@@ -320,7 +320,7 @@ private:
             return true;
         }
         // The reader counted the members that were skipped too.
-        if (!inRecords_ && e.kind == Event::Kind::endObject) {
+        if (e.kind == Event::Kind::endObject) {
             e.count = members_[depth_];
         }
         return add(e, -1);
@@ -331,7 +331,7 @@ private:
                                                 : lastKey_ == "library" || lastKey_ == "scan";
     }
 
-    // The keys ScanFile::decode reads, by the object they are in; a record's are all kept.
+    // The keys ScanFile::decode reads, by the object they are in.
     bool isReadKey(std::string_view key) const {
         static constexpr std::string_view document[] = {"formatVersion", "library", "records",
                                                         "scan"};
@@ -341,7 +341,7 @@ private:
             return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
         };
         if (inRecords_) {
-            return true;
+            return tarnvik::MediaRecord::isJsonKey(key);
         }
         if (depth_ == 1) {
             return among(document);
@@ -423,8 +423,8 @@ private:
     int nesting_ = 0;
     int skipping_ = 0;
     bool skipValue_ = false;
-    // The members kept in the open objects outside the records, by depth.
-    std::array<rapidjson::SizeType, 3> members_{};
+    // The members kept in the open objects (the document, a section, a record), by depth.
+    std::array<rapidjson::SizeType, 4> members_{};
 
     // One record's tree at a time, in a pool that is emptied before each.
     alignas(std::max_align_t) char poolBuffer_[16384];

@@ -141,6 +141,9 @@ void ScanFileTest::decodesWhatTheFormatAllows_data() {
                       R"("records":[],"library":{"bookmark":"","name":"L","path":"/",)"
                       R"("icon":{"png":[1,2]}},"last":null})")
         << qint64(1) << true << false << 0;
+    QTest::newRow("unknown members in records")
+        << QByteArray(sampleBytes).replace(R"("lens":"",)", R"("lens":"","x":{"y":[1]},"z":2,)")
+        << qint64(1) << true << true << 2;
     QTest::newRow("negative version written as -7e0")
         << QByteArray(R"( {"formatVersion":-7e0,"records":[]} )") << qint64(-7) << false << false
         << 0;
