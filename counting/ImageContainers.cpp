@@ -50,7 +50,7 @@ void readExifBlock(std::string_view block, ImageProperties& properties) {
     }
     const MemoryByteSource source(block);
     if (const auto tiff = TiffReader::open(source)) {
-        XmpReader::read(tiff->readPrimary(properties, false).xmp, properties.exifAux);
+        XmpReader::read(tiff->readPrimary(properties, false).xmp.bytes(), properties.exifAux);
     }
 }
 
@@ -159,7 +159,7 @@ void readTiffFile(const ByteSource& source, Format format, ImageProperties& prop
     traits.format = format;
     if (const auto tiff = TiffReader::open(source)) {
         const TiffReader::Findings findings = tiff->readPrimary(properties, true);
-        XmpReader::read(findings.xmp, properties.exifAux);
+        XmpReader::read(findings.xmp.bytes(), properties.exifAux);
         if (format == Format::rw2) {
             readPanasonicPreview(source, findings, properties);
         }
@@ -298,7 +298,8 @@ void readMrw(const ByteSource& source, ImageProperties& properties) {
         const std::string header = source.bytes(position, 8);
         if (header.starts_with("\0TTW"sv)) {
             if (const auto tiff = TiffReader::open(source, position + 8)) {
-                XmpReader::read(tiff->readPrimary(properties, false).xmp, properties.exifAux);
+                XmpReader::read(tiff->readPrimary(properties, false).xmp.bytes(),
+                                properties.exifAux);
             }
             return;
         }

@@ -148,6 +148,23 @@ bool isOneOf(const PropertyValue& value, const std::array<double, N>& set) {
            std::ranges::find(set, value.number) != set.end();
 }
 
+std::uint16_t byteSwapped(std::uint16_t value) {
+    return __builtin_bswap16(value);
+}
+std::uint32_t byteSwapped(std::uint32_t value) {
+    return __builtin_bswap32(value);
+}
+std::uint64_t byteSwapped(std::uint64_t value) {
+    return __builtin_bswap64(value);
+}
+
+// Every entry of every directory goes through here: one load, not a loop over its bytes.
+template <typename Integer> std::uint64_t loadInteger(const char* bytes, bool swap) {
+    Integer value;
+    std::memcpy(&value, bytes, sizeof value);
+    return swap ? byteSwapped(value) : value;
+}
+
 } // namespace
 
 std::optional<TiffReader> TiffReader::open(const ByteSource& source, std::uint64_t base) {
@@ -174,6 +191,17 @@ std::optional<TiffReader> TiffReader::open(const ByteSource& source, std::uint64
 }
 
 std::uint64_t TiffReader::number(const char* bytes, std::size_t size) const {
+    const bool swap = bigEndian_ != (std::endian::native == std::endian::big);
+    switch (size) {
+    case 2:
+        return loadInteger<std::uint16_t>(bytes, swap);
+    case 4:
+        return loadInteger<std::uint32_t>(bytes, swap);
+    case 8:
+        return loadInteger<std::uint64_t>(bytes, swap);
+    default:
+        break;
+    }
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const std::size_t at = bigEndian_ ? i : size - 1 - i;
@@ -208,6 +236,10 @@ std::optional<TiffReader::Directory> TiffReader::directory(std::uint64_t offset)
         result.next = number(table.data() + count * entrySize, offsetSize_);
     }
     return result;
+}
+
+std::uint16_t TiffReader::tagAt(const Directory& directory, std::uint64_t index) const {
+    return std::uint16_t(number(directory.table.bytes().data() + index * entrySize(), 2));
 }
 
 TiffReader::Entry TiffReader::entryAt(const Directory& directory, std::uint64_t index) const {
@@ -304,12 +336,12 @@ std::vector<std::uint64_t> TiffReader::offsets(const Entry& entry) const {
     return result;
 }
 
-std::string TiffReader::rawBytes(const Entry& entry, std::uint64_t limit) const {
+ByteView TiffReader::rawBytes(const Entry& entry, std::uint64_t limit) const {
     const std::uint64_t size = typeSize(entry.type);
     if (size == 0 || entry.count > limit / size) {
         return {};
     }
-    return source_.bytes(entry.valueAt, size * entry.count, limit);
+    return source_.view(entry.valueAt, size * entry.count, limit);
 }
 
 TiffReader::Findings TiffReader::readPrimary(ImageProperties& properties,
@@ -321,19 +353,20 @@ TiffReader::Findings TiffReader::readPrimary(ImageProperties& properties,
     }
     std::uint64_t exifOffset = 0;
     for (std::uint64_t i = 0; i < first->count; ++i) {
-        const Entry entry = entryAt(*first, i);
-        switch (entry.tag) {
+        // Decoded only for the tags we read: most entries are of no interest.
+        const auto entry = [&] { return entryAt(*first, i); };
+        switch (tagAt(*first, i)) {
         case make:
-            properties.tiff.make = value(entry);
+            properties.tiff.make = value(entry());
             break;
         case model:
-            properties.tiff.model = value(entry);
+            properties.tiff.model = value(entry());
             break;
         case xmpPacket:
-            findings.xmp = rawBytes(entry, kXmpLimit);
+            findings.xmp = rawBytes(entry(), kXmpLimit);
             break;
         case exifDirectory:
-            if (const auto found = offsets(entry); !found.empty()) {
+            if (const auto found = offsets(entry()); !found.empty()) {
                 exifOffset = found.front();
             }
             break;
@@ -341,9 +374,9 @@ TiffReader::Findings TiffReader::readPrimary(ImageProperties& properties,
             findings.dngVersion = true;
             break;
         case panasonicPreview:
-            if (entry.type == undefined) {
-                findings.previewAt = entry.valueAt;
-                findings.previewLength = entry.count;
+            if (const Entry preview = entry(); preview.type == undefined) {
+                findings.previewAt = preview.valueAt;
+                findings.previewLength = preview.count;
             }
             break;
         default:
@@ -367,31 +400,31 @@ void TiffReader::readExif(std::uint64_t offset, ImageProperties& properties) con
         return;
     }
     for (std::uint64_t i = 0; i < exif->count; ++i) {
-        const Entry entry = entryAt(*exif, i);
-        switch (entry.tag) {
+        const auto entry = [&] { return entryAt(*exif, i); };
+        switch (tagAt(*exif, i)) {
         case lensMake:
-            properties.exif.lensMake = value(entry);
+            properties.exif.lensMake = value(entry());
             break;
         case lensModel:
-            properties.exif.lensModel = value(entry);
+            properties.exif.lensModel = value(entry());
             break;
         case lensSpecification:
-            properties.exif.lensSpecification = value(entry);
+            properties.exif.lensSpecification = value(entry());
             break;
         case focalLength:
-            properties.exif.focalLength = value(entry);
+            properties.exif.focalLength = value(entry());
             break;
         case focalLenIn35mmFilm:
-            properties.exif.focalLenIn35mmFilm = value(entry);
+            properties.exif.focalLenIn35mmFilm = value(entry());
             break;
         case fNumber:
-            properties.exif.fNumber = value(entry);
+            properties.exif.fNumber = value(entry());
             break;
         case dateTimeOriginal:
-            properties.exif.dateTimeOriginal = value(entry);
+            properties.exif.dateTimeOriginal = value(entry());
             break;
         case makerNote:
-            readMakerNote(entry, properties);
+            readMakerNote(entry(), properties);
             break;
         default:
             break;
@@ -414,9 +447,8 @@ void TiffReader::readMakerNote(const Entry& entry, ImageProperties& properties) 
         return;
     }
     for (std::uint64_t i = 0; i < entries->count; ++i) {
-        const Entry noteEntry = note.entryAt(*entries, i);
-        if (noteEntry.tag == appleContentIdentifier) {
-            properties.makerApple.contentIdentifier = note.value(noteEntry);
+        if (note.tagAt(*entries, i) == appleContentIdentifier) {
+            properties.makerApple.contentIdentifier = note.value(note.entryAt(*entries, i));
         }
     }
 }
@@ -429,6 +461,10 @@ bool TiffReader::holdsSensorData(const Directory& first) const {
         pending.pop_back();
         std::vector<std::uint64_t> linked{current.next};
         for (std::uint64_t i = 0; i < current.count; ++i) {
+            const std::uint16_t tag = tagAt(current, i);
+            if (tag != photometric && tag != compression && tag != subDirectories) {
+                continue;
+            }
             const Entry entry = entryAt(current, i);
             if ((entry.tag == photometric && isOneOf(value(entry), kSensorPhotometrics)) ||
                 (entry.tag == compression && isOneOf(value(entry), kSensorCompressions))) {

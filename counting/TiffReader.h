@@ -21,7 +21,7 @@ public:
 
     // What IFD0 says beyond the picture's properties.
     struct Findings {
-        std::string xmp;         // the XMP packet of tag 700
+        ByteView xmp;            // the XMP packet of tag 700, while the source lives
         bool dngVersion = false; // a DNG
         bool sensorData = false; // some image directory holds raw sensor data
         // Panasonic's JPEG preview (tag 0x2E), whose Exif data has what the raw's lacks.
@@ -61,11 +61,12 @@ private:
     std::uint64_t entrySize() const { return 4 + 2 * offsetSize_; }
 
     std::optional<Directory> directory(std::uint64_t offset) const;
+    std::uint16_t tagAt(const Directory& directory, std::uint64_t index) const;
     Entry entryAt(const Directory& directory, std::uint64_t index) const;
     PropertyValue value(const Entry& entry) const;
     PropertyValue element(const char* raw, std::uint16_t type) const;
     std::vector<std::uint64_t> offsets(const Entry& entry) const;
-    std::string rawBytes(const Entry& entry, std::uint64_t limit) const;
+    ByteView rawBytes(const Entry& entry, std::uint64_t limit) const;
     std::uint64_t number(const char* bytes, std::size_t size) const;
 
     void readExif(std::uint64_t offset, ImageProperties& properties) const;

@@ -107,9 +107,11 @@ TEST(TiffReader, textsEndAtTheirFirstNulAndBecomeUtf8) {
 
 TEST(TiffReader, findingsOfIfd0) {
     TiffReader::Findings findings;
-    readAll(tiff({ascii(0x010F, "NIKON"), undefined(0x02BC, "<x:xmpmeta/>"), shorts(0xC612, {1})}),
-            &findings);
-    EXPECT_EQ(findings.xmp, "<x:xmpmeta/>");
+    // The packet is a view of the file's bytes.
+    const std::string file =
+        tiff({ascii(0x010F, "NIKON"), undefined(0x02BC, "<x:xmpmeta/>"), shorts(0xC612, {1})});
+    readAll(file, &findings);
+    EXPECT_EQ(findings.xmp.bytes(), "<x:xmpmeta/>");
     EXPECT_TRUE(findings.dngVersion);
     EXPECT_FALSE(findings.sensorData);
 
