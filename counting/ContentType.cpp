@@ -233,9 +233,21 @@ constexpr std::array<NamedType, 11> kMakers{{
 
 } // namespace
 
+static_assert(std::ranges::all_of(kExtensions,
+                                  [](const ExtensionEntry& entry) {
+                                      return !entry.extension.empty() &&
+                                             std::ranges::none_of(entry.extension, [](char c) {
+                                                 return c >= 'A' && c <= 'Z';
+                                             });
+                                  }),
+              "extensions are looked up by their lower-case first letter");
+
 std::optional<ExtensionType> forExtension(std::string_view extension) {
+    // Every file of a scan asks; the table's extensions are lower case, so the first letter
+    // rules out most of them before a whole comparison.
+    const char first = extension.empty() ? '\0' : asciiLower(extension.front());
     for (const ExtensionEntry& entry : kExtensions) {
-        if (equalIgnoringCase(entry.extension, extension)) {
+        if (entry.extension.front() == first && equalIgnoringCase(entry.extension, extension)) {
             return ExtensionType{entry.identifier, entry.conformance};
         }
     }

@@ -375,8 +375,9 @@ void readPhotoshop(const ByteSource& source, ImageProperties& properties) {
 } // namespace
 
 std::optional<ImageProperties> read(const ByteSource& source) {
-    const Format format = ContentType::formatOf(
-        source.bytes(0, std::min<std::uint64_t>(ContentType::kSignatureLength, source.size())));
+    const ByteView head =
+        source.view(0, std::min<std::uint64_t>(ContentType::kSignatureLength, source.size()));
+    const Format format = ContentType::formatOf(head.bytes());
     ImageProperties properties;
     properties.typeIdentifier = ContentType::identifierOf(format);
     switch (format) {

@@ -168,7 +168,8 @@ template <typename Integer> std::uint64_t loadInteger(const char* bytes, bool sw
 } // namespace
 
 std::optional<TiffReader> TiffReader::open(const ByteSource& source, std::uint64_t base) {
-    const std::string header = source.bytes(base, 8);
+    const ByteView held = source.view(base, 8);
+    const std::string_view header = held.bytes();
     if (header.size() != 8 || (header.substr(0, 2) != "II" && header.substr(0, 2) != "MM")) {
         return std::nullopt;
     }
@@ -214,12 +215,12 @@ std::optional<TiffReader::Directory> TiffReader::directory(std::uint64_t offset)
     const std::uint64_t at = base_ + offset;
     const std::uint64_t countSize = this->countSize();
     const std::uint64_t entrySize = this->entrySize();
-    const std::string countBytes =
-        offset == 0 || offset > source_.size() ? std::string() : source_.bytes(at, countSize);
+    const ByteView countBytes =
+        offset == 0 || offset > source_.size() ? ByteView() : source_.view(at, countSize);
     if (countBytes.size() != countSize) {
         return std::nullopt;
     }
-    const std::uint64_t declared = number(countBytes.data(), countSize);
+    const std::uint64_t declared = number(countBytes.bytes().data(), countSize);
     const std::uint64_t room = source_.size() - at - countSize;
     const std::uint64_t count = std::min({declared, room / entrySize, std::uint64_t(kMaxEntries)});
     // The offset of the next directory follows the entries, when they are all there.
@@ -436,7 +437,8 @@ void TiffReader::readMakerNote(const Entry& entry, ImageProperties& properties) 
     // Apple's maker note: "Apple iOS", a version, a byte-order mark and its own directory,
     // whose offsets count from the start of the note.
     constexpr std::string_view kAppleHeader("Apple iOS\0", 10);
-    const std::string head = entry.count >= 16 ? source_.bytes(entry.valueAt, 14) : std::string();
+    const ByteView held = entry.count >= 16 ? source_.view(entry.valueAt, 14) : ByteView();
+    const std::string_view head = held.bytes();
     if (head.size() != 14 || !head.starts_with(kAppleHeader) ||
         (head.substr(12) != "MM" && head.substr(12) != "II")) {
         return;

@@ -73,10 +73,15 @@ constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
+// One pass to the first difference: identifiers share long prefixes ("com.", "public.").
 constexpr bool lessIgnoringCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return asciiLower(x) < asciiLower(y);
-    });
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (const char x = asciiLower(a[i]), y = asciiLower(b[i]); x != y) {
+            return x < y;
+        }
+    }
+    return a.size() < b.size();
 }
 
 static_assert(std::is_sorted(mimeTypes.begin(), mimeTypes.end(),
