@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QUrl>
 #include <filesystem>
@@ -23,6 +25,12 @@ QString pathFromUrl(const QUrl& url);
 
 inline std::filesystem::path nativePath(const QString& path) {
     return std::filesystem::path(nativeBytes(path).toStdString());
+}
+
+// A document's path as the application keeps it: absolute and clean, without the trailing
+// slash that shell completion leaves after a package folder.
+inline QString documentPath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace kestrana

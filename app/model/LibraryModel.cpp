@@ -124,7 +124,7 @@ void LibraryModel::chooseLibrary() {
     }
     const Bookmark::Created bookmark = Bookmark::create(*chosen);
     if (!bookmark.data) {
-        setErrorMessage(tr("Could not remember the library: %1").arg(bookmark.error));
+        reportFailure(tr("Could not remember the library: %1").arg(bookmark.error));
         qCWarning(libraryLog, "bookmark creation failed: %s", qUtf8Printable(bookmark.error));
         return;
     }
@@ -237,8 +237,7 @@ const tarnvik::Aggregation& LibraryModel::aggregation(const tarnvik::Aggregation
 void LibraryModel::exportPayload(const ExportPayload& payload, bool asJSON) {
     // An empty JSON export means its builder failed; an empty file would hide that.
     if (asJSON && payload.json.isEmpty()) {
-        setErrorMessage(
-            tr("Export failed: %1").arg(tr("the JSON of this view could not be made.")));
+        reportFailure(tr("Export failed: %1").arg(tr("the JSON of this view could not be made.")));
         return;
     }
     if (!panels_) {
@@ -254,7 +253,7 @@ void LibraryModel::exportPayload(const ExportPayload& payload, bool asJSON) {
         return;
     }
     if (const auto error = writeAtomically(*path, asJSON ? payload.json : payload.csv.toUtf8())) {
-        setErrorMessage(tr("Export failed: %1").arg(*error));
+        reportFailure(tr("Export failed: %1").arg(*error));
     }
 }
 
@@ -273,6 +272,11 @@ void LibraryModel::setPhase(const QString& phase) {
 
 void LibraryModel::setErrorMessage(std::optional<QString> message) {
     assignAndNotify(this, errorMessage_, std::move(message), &LibraryModel::errorMessageChanged);
+}
+
+void LibraryModel::reportFailure(const QString& message) {
+    setErrorMessage(message);
+    emit actionFailed(message);
 }
 
 void LibraryModel::setSourceNotice(std::optional<QString> notice) {

@@ -85,6 +85,9 @@ signals:
     void undoStackChanged();
     void cachedOptionsChanged();
     void cachedAggregationChanged();
+    // An action of the user failed (an export, remembering a library, reading it): the window
+    // tells the user at once, records or not. The text is also the new `errorMessage`.
+    void actionFailed(const QString& message);
 
 private:
     friend class ReplaceFileCommand;
@@ -99,6 +102,7 @@ private:
     void scanFiles();
     void reportProgress(qint64 done, qint64 total);
     void fallBackToFiles(const QString& description, const QString& scannedRoot);
+    void failScan(const QString& description, const QString& scannedRoot);
     void finishScan(std::vector<tarnvik::MediaRecord> records, bool fromDatabase, double duration,
                     const QString& scannedRoot);
     static void removeWorkDirectory(const QString& path);
@@ -107,6 +111,7 @@ private:
     void setProgress(std::optional<ScanProgress> progress);
     void setPhase(const QString& phase);
     void setErrorMessage(std::optional<QString> message);
+    void reportFailure(const QString& message);
     void setSourceNotice(std::optional<QString> notice);
     void setCachedOptions(std::optional<tarnvik::AggregationOptions> options);
 

@@ -125,6 +125,16 @@ void LibraryModel::scanFiles() {
     QThreadPool::globalInstance()->start([model = shared_from_this(), scanRoot = *root,
                                           libraryRoot = rootPath()]() mutable {
         const Stopwatch stopwatch;
+        // The scanner lists a folder it cannot read as empty; a library folder that has gone or
+        // cannot be read must not pass for one without pictures.
+        std::error_code unreadable;
+        std::filesystem::directory_iterator(nativePath(scanRoot), unreadable);
+        if (unreadable) {
+            post(std::move(model),
+                 [description = QString::fromStdString(unreadable.message()),
+                  libraryRoot](LibraryModel& m) { m.failScan(description, libraryRoot); });
+            return;
+        }
         const auto files = tarnvik::LibraryScanner::listFiles(nativePath(scanRoot));
         const auto total = static_cast<qint64>(files.size());
         LibraryModel* target = model.get();
@@ -145,6 +155,16 @@ void LibraryModel::scanFiles() {
                  m.finishScan(std::move(records), false, duration, libraryRoot);
              });
     });
+}
+
+void LibraryModel::failScan(const QString& description, const QString& scannedRoot) {
+    setProgress(std::nullopt);
+    if (libraryChangedSince(scannedRoot)) {
+        rescan();
+        return;
+    }
+    qCWarning(logger(), "library unreadable: %s", qUtf8Printable(description));
+    reportFailure(tr("The library could not be opened: %1").arg(description));
 }
 
 void LibraryModel::reportProgress(qint64 done, qint64 total) {

@@ -86,7 +86,7 @@ DocumentWindow* DocumentController::newDocument() {
 }
 
 DocumentWindow* DocumentController::openDocument(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = documentPath(path);
     if (DocumentWindow* open = windowWithPath(absolute)) {
         bringToFront(open);
         return open;
@@ -174,6 +174,10 @@ void DocumentController::quit() {
 
 DocumentWindow* DocumentController::adopt(DocumentWindow* window) {
     windows_.push_back(window);
+    window->setOpenElsewhere([this, window](const QString& path) {
+        const DocumentWindow* other = windowWithPath(path);
+        return other && other != window;
+    });
     std::erase_if(windows_, [](const QPointer<DocumentWindow>& w) { return w.isNull(); });
     connect(window, &DocumentWindow::saved, this,
             [](const QString& path) { RecentDocuments::add(path); });

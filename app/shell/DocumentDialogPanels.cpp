@@ -57,10 +57,10 @@ private:
     }
 
     bool confirmReplace(const QString& package) {
-        QMessageBox box(QMessageBox::Warning,
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
                         DocumentDialogPanels::tr("“%1” already exists. Do you want to replace it?")
                             .arg(QFileInfo(package).fileName()),
-                        {}, QMessageBox::Cancel, this);
+                        QMessageBox::Cancel, this);
         box.setInformativeText(
             DocumentDialogPanels::tr("Replacing it will overwrite its current contents."));
         QPushButton* replace =
@@ -98,10 +98,12 @@ std::optional<QString> DocumentDialogPanels::runSavePanel(QWidget* parent,
     return runModal(dialog);
 }
 
+// The question is the text of each alert, the explanation under it, and the title only the
+// application's name: window managers cut titles short, and some show none on dialogs.
 UnsavedChoice DocumentDialogPanels::askToSaveChanges(QWidget* parent, const QString& documentName) {
     QMessageBox box(
-        QMessageBox::Warning,
-        tr("Do you want to save the changes made to the document “%1”?").arg(documentName), {},
+        QMessageBox::Warning, QCoreApplication::applicationName(),
+        tr("Do you want to save the changes made to the document “%1”?").arg(documentName),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setInformativeText(tr("Your changes will be lost if you don’t save them."));
     box.button(QMessageBox::Discard)->setText(tr("Don’t Save"));
@@ -118,10 +120,10 @@ UnsavedChoice DocumentDialogPanels::askToSaveChanges(QWidget* parent, const QStr
 
 bool DocumentDialogPanels::confirmRevert(QWidget* parent, const QString& documentName) {
     QMessageBox box(
-        QMessageBox::Warning,
+        QMessageBox::Warning, QCoreApplication::applicationName(),
         tr("Do you want to revert to the most recently saved version of the document “%1”?")
             .arg(documentName),
-        {}, QMessageBox::Cancel, parent);
+        QMessageBox::Cancel, parent);
     box.setInformativeText(tr("Your current changes will be lost."));
     QPushButton* revert = box.addButton(tr("Revert"), QMessageBox::DestructiveRole);
     box.exec();

@@ -76,6 +76,11 @@ void DocumentWindow::install(std::unique_ptr<ScanDocument> document) {
     undoStack_.clear();
     const std::shared_ptr<LibraryModel> model = document_->model();
     model->setPanels(panels_->filePanels(this));
+    // Told once the model has finished the failed step, over this window.
+    connect(
+        model.get(), &LibraryModel::actionFailed, this,
+        [this](const QString& message) { panels_->showError(this, message, {}); },
+        Qt::QueuedConnection);
     content_ = new ContentView(model, this);
     content_->setUndoStack(&undoStack_);
     toolBar_->clear();
@@ -99,7 +104,19 @@ bool DocumentWindow::save() {
 bool DocumentWindow::saveAs() {
     const std::optional<QString> chosen = panels_->runSavePanel(
         this, displayName() + QLatin1Char('.') + QLatin1StringView(packageSuffix));
-    return chosen && writeTo(withPackageSuffix(*chosen));
+    if (!chosen) {
+        return false;
+    }
+    const QString path = withPackageSuffix(documentPath(*chosen));
+    // Two windows on one file would overwrite each other's saves.
+    if (openElsewhere_ && openElsewhere_(path)) {
+        panels_->showError(this,
+                           tr("The document “%1” is open in another window.")
+                               .arg(QFileInfo(path).completeBaseName()),
+                           tr("Close it there first, or save this document under another name."));
+        return false;
+    }
+    return writeTo(path);
 }
 
 bool DocumentWindow::writeTo(const QString& path) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUndoStack>
 #include <QWindow>
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -55,6 +56,11 @@ public:
     // After asking, reads the saved document again and drops the changes and their undo.
     bool revert();
 
+    // Whether another window shows the document at a path; Save As does not write there.
+    void setOpenElsewhere(std::function<bool(const QString& path)> openElsewhere) {
+        openElsewhere_ = std::move(openElsewhere);
+    }
+
     // The window's path, geometry and view state, under the settings' current group.
     void saveState(QSettings& settings) const;
     void restoreState(const QSettings& settings);
@@ -79,6 +85,7 @@ private:
     QString path_;
     QString untitledName_;
     std::shared_ptr<DocumentPanels> panels_;
+    std::function<bool(const QString&)> openElsewhere_;
     FocusedWindow& focused_;
     QUndoStack undoStack_;
     QToolBar* toolBar_;

@@ -29,6 +29,33 @@ QPointer<HelpWindow>& openWindow() {
     return window;
 }
 
+bool isSectionHeader(const QModelIndex& index) {
+    return index.isValid() && index.data(slugRole).isNull();
+}
+
+// The list of pages: the keys move from page to page, over the section headers.
+class PageList final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex target = QTreeWidget::moveCursor(action, modifiers);
+        if (!isSectionHeader(target)) {
+            return target;
+        }
+        // On, in the direction the key moved, else back: Home lands on the first header.
+        const bool down = !currentIndex().isValid() ||
+                          visualRect(target).top() > visualRect(currentIndex()).top();
+        const QModelIndex onward = down ? indexBelow(target) : indexAbove(target);
+        const QModelIndex back = down ? indexAbove(target) : indexBelow(target);
+        if (onward.isValid() && !isSectionHeader(onward)) {
+            return onward;
+        }
+        return back.isValid() && !isSectionHeader(back) ? back : currentIndex();
+    }
+};
+
 QTreeWidgetItem* sectionItem(const HelpSection& section) {
     auto* item = new QTreeWidgetItem({section.title});
     item->setSizeHint(0, QSize(0, sectionHeight));
@@ -63,7 +90,8 @@ HelpWindow::HelpWindow(HelpController* controller, QWidget* parent)
     setCentralWidget(splitter);
     makeToolBar();
 
-    connect(sidebar_, &QTreeWidget::currentItemChanged, this, &HelpWindow::selectionChanged);
+    // The selection, not the current row: a click makes the row current before it selects it.
+    connect(sidebar_, &QTreeWidget::itemSelectionChanged, this, &HelpWindow::selectionChanged);
     connect(controller_, &HelpController::currentSlugChanged, this,
             &HelpWindow::currentSlugChanged);
     // Loaded before its row is selected, so selecting it finds the page already shown.
@@ -104,7 +132,7 @@ void HelpWindow::select(const QString& slug) {
 }
 
 QWidget* HelpWindow::makeSidebar() {
-    sidebar_ = new QTreeWidget(this);
+    sidebar_ = new PageList(this);
     sidebar_->setHeaderHidden(true);
     sidebar_->setRootIsDecorated(false);
     sidebar_->setItemsExpandable(false);
@@ -153,10 +181,13 @@ void HelpWindow::makeToolBar() {
             [this] { next_->setEnabled(controller_->canGoForward()); });
 }
 
-// Choosing a row loads its page; a row that is already on screen loads nothing.
+// Choosing a row loads its page; a row that is already on screen loads nothing. A click on a
+// section header selects nothing, and the row of the page on screen stays selected.
 void HelpWindow::selectionChanged() {
     const std::optional<QString> slug = selection();
-    if (slug && slug != controller_->currentSlug()) {
+    if (!slug) {
+        currentSlugChanged();
+    } else if (slug != controller_->currentSlug()) {
         controller_->load(*slug);
     }
 }

@@ -1,5 +1,6 @@
 #include "KestranaApp.h"
 
+#include "AboutBox.h"
 #include "AppDelegate.h"
 #include "AppInfo.h"
 #include "AppStyle.h"
@@ -7,14 +8,13 @@
 #include "DocumentController.h"
 #include "DocumentDialogPanels.h"
 #include "LibraryCommands.h"
+#include "NativePath.h"
 #include "SettingsWindowController.h"
 #include "SingleInstance.h"
 #include "Translations.h"
 #include "UpdateChecker.h"
 #include "model/AppearanceSetting.h"
 
-#include <QFileInfo>
-#include <QIcon>
 #include <QSettings>
 
 namespace kestrana {
@@ -55,7 +55,7 @@ int KestranaApp::run() {
 void KestranaApp::prepare() {
     installTranslations(*this);
     setStyle(new AppStyle);
-    setWindowIcon(QIcon(QStringLiteral(":/desktop/fr.zelmor.kestrana.svg")));
+    setWindowIcon(applicationIcon());
     applySavedAppearance(QSettings());
     brisolde::UpdateChecker::configureShared(updateFeedURL(), brisolde::AppInfo::current());
 }
@@ -70,7 +70,7 @@ QStringList KestranaApp::documentArguments(const QStringList& arguments) {
         const QUrl url(argument);
         const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
         if (!path.isEmpty()) {
-            documents << QFileInfo(path).absoluteFilePath();
+            documents << documentPath(path);
         }
     }
     return documents;

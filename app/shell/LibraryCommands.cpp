@@ -1,5 +1,6 @@
 #include "LibraryCommands.h"
 
+#include "AboutBox.h"
 #include "DocumentController.h"
 #include "DocumentWindow.h"
 #include "HelpWindow.h"
@@ -87,11 +88,18 @@ LibraryCommands::LibraryCommands(DocumentController& documents, ShowUpdateResult
 
     // Help also answers F1, the key this platform's users reach for.
     help_ = makeAction(QStringLiteral("help"), tr("Kestrana Help"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Question), [] { HelpWindow::showWindow(); });
+                       QKeySequence(Qt::CTRL | Qt::Key_Question),
+                       [this] { equip(HelpWindow::showWindow()); });
     help_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence::HelpContents});
     settings_ = makeAction(QStringLiteral("settings"), tr("Settings…"),
-                           QKeySequence(Qt::CTRL | Qt::Key_Comma), &LibraryCommands::showSettings);
+                           QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] {
+                               showSettings();
+                               equip(SettingsWindowController::shared().window());
+                           });
     settings_->setMenuRole(QAction::PreferencesRole);
+    about_ = makeAction(QStringLiteral("about"), tr("About Kestrana"), {},
+                        [this] { showAboutBox(documents_.activeWindow()); });
+    about_->setMenuRole(QAction::AboutRole);
 
     connect(&SettingsStore::shared(), &SettingsStore::changed, this,
             &LibraryCommands::refreshSetting);
@@ -229,9 +237,29 @@ void LibraryCommands::fillViewMenu(QMenu* menu, DocumentWindow& window) {
     menu->addAction(showInspector_);
 }
 
+// About comes right before the update check, as the update library expects.
 void LibraryCommands::fillHelpMenu(QMenu* menu) {
     menu->addAction(help_);
-    brisolde::UpdateCommands::install(menu, nullptr, showUpdateResult_);
+    menu->addSeparator();
+    menu->addAction(about_);
+    brisolde::UpdateCommands::install(menu, nullptr, [this] {
+        showUpdateResult_();
+        equip(SettingsWindowController::shared().window());
+    });
+}
+
+// The help and settings windows have no menu bar: the commands that make sense there answer
+// their keys all the same, and Ctrl+W or Escape closes the window.
+void LibraryCommands::equip(QWidget* window) {
+    window->addActions({newDocument_, open_, help_, settings_, quit_});
+    const QString closeName = QStringLiteral("closeWindow");
+    if (!window->findChild<QAction*>(closeName, Qt::FindDirectChildrenOnly)) {
+        auto* close = new QAction(tr("Close"), window);
+        close->setObjectName(closeName);
+        close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+        connect(close, &QAction::triggered, window, &QWidget::close);
+        window->addAction(close);
+    }
 }
 
 void LibraryCommands::withWindow(bool (DocumentWindow::*operation)()) {

@@ -12,6 +12,7 @@ class QKeySequence;
 class QActionGroup;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace kestrana {
 
@@ -52,6 +53,7 @@ private:
     void fillViewMenu(QMenu* menu, DocumentWindow& window);
     void fillHelpMenu(QMenu* menu);
     void fillRecentMenu(QMenu* menu);
+    void equip(QWidget* window);
 
     // Runs a document operation on the front window, if there is one.
     void withWindow(bool (DocumentWindow::*operation)());
@@ -92,6 +94,7 @@ private:
     QAction* showInspector_;
     QAction* help_;
     QAction* settings_;
+    QAction* about_;
 };
 
 } // namespace kestrana

@@ -20,6 +20,19 @@
     </message>
 </context>
 <context>
+    <name>AboutBox</name>
+    <message>
+        <source>About %1</source>
+        <extracomment>Title of the About box; %1 is the application's name</extracomment>
+        <translation>À propos de %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <extracomment>%1 is the version and build, as in &quot;1.4 (27)&quot;</extracomment>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
     <name>Bookmark</name>
     <message>
         <source>The folder “%1” could not be found.</source>
@@ -534,6 +547,14 @@
 <context>
     <name>kestrana::DocumentWindow</name>
     <message>
+        <source>The document “%1” is open in another window.</source>
+        <translation>Le document «&#xa0;%1&#xa0;» est ouvert dans une autre fenêtre.</translation>
+    </message>
+    <message>
+        <source>Close it there first, or save this document under another name.</source>
+        <translation>Fermez-le d’abord dans cette fenêtre, ou enregistrez ce document sous un autre nom.</translation>
+    </message>
+    <message>
         <source>Toolbar</source>
         <comment>Window toolbar</comment>
         <translation>Barre d’outils</translation>
@@ -785,6 +806,10 @@
 </context>
 <context>
     <name>kestrana::LibraryCommands</name>
+    <message>
+        <source>About Kestrana</source>
+        <translation>À propos de Kestrana</translation>
+    </message>
     <message>
         <source>New</source>
         <translation>Nouveau</translation>

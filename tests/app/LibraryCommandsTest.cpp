@@ -27,6 +27,7 @@ const QStringList windowCommands{"close",         "save",          "saveAs",    
                                  "chooseLibrary", "rescan",        "exportCSV",  "exportJSON",
                                  "view.lenses",   "view.families", "view.years", "showInspector"};
 const QStringList alwaysEnabled{"newDocument",
+                                "about",
                                 "open",
                                 "quit",
                                 "help",
@@ -210,7 +211,8 @@ private slots:
             (QStringList{"Lenses", "Families", "Years", "-", "Chart Style", "-", "Show Toolbar",
                          "-", "Group Cameras by Vendor", "-", "Show Front Cameras", "Show Videos",
                          "Group iPhone Lenses", "-", "Show Inspector"}));
-        QCOMPARE(itemsOf(bar, "Help"), (QStringList{"Kestrana Help", "Check for Updates…"}));
+        QCOMPARE(itemsOf(bar, "Help"),
+                 (QStringList{"Kestrana Help", "-", "About Kestrana", "Check for Updates…"}));
         for (QAction* item : bar->findChildren<QAction*>()) {
             if (item->text() == QStringLiteral("Check for Updates…")) {
                 item->trigger();
