@@ -90,12 +90,30 @@ static_assert(std::is_sorted(mimeTypes.begin(), mimeTypes.end(),
                              }),
               "the lookup is a binary search");
 
+constexpr bool isCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// So the table is in plain text order too, and a key without capitals can be looked up with
+// plain comparisons: the same entry, found with a fraction of the work.
+static_assert(std::ranges::none_of(mimeTypes,
+                                   [](const Entry& entry) {
+                                       return std::ranges::any_of(entry.identifier, isCapital);
+                                   }),
+              "identifiers are written in lower case");
+
 } // namespace
 
 std::optional<std::string_view> preferredMimeType(std::string_view identifier) {
-    auto entry = std::lower_bound(
-        mimeTypes.begin(), mimeTypes.end(), identifier,
-        [](const Entry& e, std::string_view key) { return lessIgnoringCase(e.identifier, key); });
+    const auto entry = std::ranges::any_of(identifier, isCapital)
+                           ? std::lower_bound(mimeTypes.begin(), mimeTypes.end(), identifier,
+                                              [](const Entry& e, std::string_view key) {
+                                                  return lessIgnoringCase(e.identifier, key);
+                                              })
+                           : std::lower_bound(mimeTypes.begin(), mimeTypes.end(), identifier,
+                                              [](const Entry& e, std::string_view key) {
+                                                  return e.identifier < key;
+                                              });
     if (entry == mimeTypes.end() || lessIgnoringCase(identifier, entry->identifier))
         return std::nullopt;
     return entry->mimeType;
