@@ -248,8 +248,9 @@ bool readInto(const FileList& files, std::size_t index, FolderOpener& folders, M
 struct Work {
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
-    Work(const FileList& list, int rootFolder, const Progress& report)
-        : files(list), root(rootFolder), progress(report), slotOf(list.size(), kNoSlot) {
+    Work(const FileList& list, int rootFolder, const Progress& report, std::stop_token stopToken)
+        : files(list), root(rootFolder), progress(report), stop(std::move(stopToken)),
+          slotOf(list.size(), kNoSlot) {
         std::uint32_t count = 0;
         for (std::size_t index = 0; index < files.size(); ++index) {
             if (MetadataReader::kindOfName(files.name(index)) != MetadataReader::Kind::other) {
@@ -263,6 +264,7 @@ struct Work {
     const FileList& files;
     int root;
     const Progress& progress;
+    std::stop_token stop;
     std::vector<std::uint32_t> slotOf; // per file: its slot, or kNoSlot for a skipped one
     std::vector<MediaRecord> slots;
     std::vector<char> filled; // per slot: whether it holds a record
@@ -276,7 +278,11 @@ struct Work {
         FolderOpener folders(files, root);
         std::int64_t localSkipped = 0;
         std::int64_t localFailed = 0;
-        while (const auto taken = nextIndex.takeBelow(std::int64_t(files.size()))) {
+        while (!stop.stop_requested()) {
+            const auto taken = nextIndex.takeBelow(std::int64_t(files.size()));
+            if (!taken) {
+                break;
+            }
             const auto index = std::size_t(*taken);
             if (const std::uint32_t slot = slotOf[index]; slot == kNoSlot) {
                 ++localSkipped;
@@ -297,8 +303,9 @@ struct Work {
 
 // Lists the folders of the stack and everything under them into `files`: depth first, each
 // folder's entries in the file system's order, a subfolder's files right where it stands.
-void listInto(FileList& files, FolderStack& stack, std::set<FolderIdentity>& listed) {
-    while (!stack.empty()) {
+void listInto(FileList& files, FolderStack& stack, std::set<FolderIdentity>& listed,
+              const std::stop_token& stop) {
+    while (!stack.empty() && !stop.stop_requested()) {
         Frame& top = stack.top();
         if (top.done()) {
             stack.pop();
@@ -323,7 +330,7 @@ constexpr int kMaxWorkers = 256;
 
 } // namespace
 
-FileList listFiles(const std::filesystem::path& folder) {
+FileList listFiles(const std::filesystem::path& folder, std::stop_token stop) {
     FileList files(folder);
     std::set<FolderIdentity> listed;
     FolderStack stack;
@@ -332,16 +339,17 @@ FileList listFiles(const std::filesystem::path& folder) {
     }
     // A listing too large to hold ends where it is.
     try {
-        listInto(files, stack, listed);
+        listInto(files, stack, listed, stop);
     } catch (const std::length_error&) {
         // The files listed so far stay.
     }
     return files;
 }
 
-Result scan(const FileList& files, int concurrency, const Progress& progress) {
+Result scan(const FileList& files, int concurrency, const Progress& progress,
+            std::stop_token stop) {
     const int root = files.empty() ? -1 : ::open(files.root().c_str(), kFolderFlags);
-    Work work(files, root, progress);
+    Work work(files, root, progress, std::move(stop));
     const auto needed = std::max<std::size_t>(files.size(), 1);
     const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers), needed));
     {

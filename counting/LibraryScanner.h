@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 // Reads a folder of pictures and movies into media records: first the list of its files, then
@@ -42,12 +43,16 @@ using Progress = std::function<void(std::int64_t finished)>;
 // (names starting with "."), the contents of package folders (".photoslibrary", ".app",
 // ".kestrana"…) and symbolic links are left out; folders that cannot be read are passed over,
 // and so is everything in a folder whose items' attributes cannot be read (one that may be
-// read but not searched). Never fails: a folder that cannot be read lists as empty.
-FileList listFiles(const std::filesystem::path& folder);
+// read but not searched). Never fails: a folder that cannot be read lists as empty. Once `stop`
+// is requested no further entry is looked at, and the list so far is the answer.
+FileList listFiles(const std::filesystem::path& folder, std::stop_token stop = {});
 
 // Reads every file with max(concurrency, 1) workers (never more than the files need). The
 // records come grouped by worker: each worker's in the order it took its files, the workers in
-// the order they finished. records + skipped + failed always equals the number of files.
-Result scan(const FileList& files, int concurrency, const Progress& progress = {});
+// the order they finished. records + skipped + failed always equals the number of files, unless
+// `stop` is requested: then each worker ends after the file it is reading, and the result holds
+// only the files read so far.
+Result scan(const FileList& files, int concurrency, const Progress& progress = {},
+            std::stop_token stop = {});
 
 } // namespace tarnvik::LibraryScanner

@@ -3,14 +3,24 @@
 #include "ScanPackage.h"
 #include "model/LibraryModel.h"
 
+#include <QCoreApplication>
+
 namespace kestrana {
 
 ScanDocument::ScanDocument(ScanFile file) : latest_(std::move(file)) {}
 
-ScanDocument::~ScanDocument() = default;
+// A scan of a document that has gone would be applied to nothing anyone sees.
+ScanDocument::~ScanDocument() {
+    if (storedModel_) {
+        storedModel_->stopScan();
+    }
+}
 
 std::unique_ptr<ScanDocument> ScanDocument::open(const std::filesystem::path& location) {
-    return std::make_unique<ScanDocument>(ScanPackage::read(location));
+    auto document = std::make_unique<ScanDocument>(ScanPackage::read(location));
+    // Read on a worker, it still answers its model on the main thread.
+    document->moveToThread(QCoreApplication::instance()->thread());
+    return document;
 }
 
 void ScanDocument::save(const std::filesystem::path& package) const {

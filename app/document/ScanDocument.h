@@ -21,7 +21,8 @@ public:
     explicit ScanDocument(ScanFile file = {});
     ~ScanDocument() override;
 
-    // Reads a saved package (or a plain JSON file); throws DocumentError.
+    // Reads a saved package (or a plain JSON file); throws DocumentError. Any thread: the
+    // document belongs to the main thread.
     static std::unique_ptr<ScanDocument> open(const std::filesystem::path& location);
     // Saves a snapshot as a package, replacing the previous one only once it is complete;
     // throws DocumentError. Any thread.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaRecord.h"
+#include "RecordList.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kestrana {
 
@@ -34,7 +33,7 @@ struct ScanFile {
     std::int64_t formatVersion = currentFormatVersion;
     std::optional<Library> library;
     std::optional<Scan> scan;
-    std::vector<tarnvik::MediaRecord> records;
+    RecordList records; // shared by every copy of the file
 
     // Decodes the bytes of "document.json", parsing them in place (hence taken by value).
     // Throws DocumentError: dataCorrupted for anything the JSON does not hold as required,
@@ -47,8 +46,8 @@ struct ScanFile {
     Q_DECLARE_TR_FUNCTIONS(ScanFile)
 };
 
-// Texts compare by canonical equivalence, bookmarks byte for byte, records as MediaRecord
-// does (so a NaN number makes a file unequal to itself).
+// Texts compare by canonical equivalence, bookmarks byte for byte, records as RecordList does
+// (so a NaN duration makes a file unequal to itself).
 bool operator==(const ScanFile::Library& a, const ScanFile::Library& b);
 bool operator==(const ScanFile::Scan& a, const ScanFile::Scan& b);
 bool operator==(const ScanFile& a, const ScanFile& b);

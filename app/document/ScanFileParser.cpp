@@ -191,6 +191,21 @@ constexpr std::size_t shortestRecordBytes =
            R"("mimeType":"","model":""},)") -
     1;
 
+// Room for the records a text can hold: as many as it has "fileName" keys, which every record
+// needs, and never more than records of the shortest form would fill. Exact for the documents
+// this program writes, so a large one reserves no more than its records take.
+std::size_t recordRoom(std::string_view text) {
+    constexpr std::string_view key = R"("fileName")";
+    std::size_t keys = 0;
+    for (const char* at = text.data();
+         const void* found =
+             ::memmem(at, std::size_t(text.data() + text.size() - at), key.data(), key.size());
+         ++keys) {
+        at = static_cast<const char*>(found) + key.size();
+    }
+    return std::min(keys, text.size() / shortestRecordBytes + 1);
+}
+
 // Hands the pages of the text that the reader has left behind back to the system, so that a
 // large document is not held twice, as text and as records, by the time it is read.
 class ConsumedText {
@@ -230,9 +245,8 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
 public:
     Handler(const std::string& text, rapidjson::InsituStringStream& stream)
         : stream_(stream), consumed_(text.data(), text.size()) {
-        // A bound that is never passed, so the records are never moved; only the pages that
-        // records fill take memory.
-        records_.reserve(text.size() / shortestRecordBytes + 1);
+        // Rarely passed, so the records are rarely moved.
+        records_.reserve(recordRoom(text));
     }
 
     // Every event the reader sends is handled below; any other stops it rather than vanish.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace kestrana {
@@ -32,8 +33,8 @@ struct ScanProgress {
 // signal fires only when the value changes, except `progressChanged` (every write) and
 // `fileChanged` for a refreshed bookmark (always).
 //
-// Made through create() only: a running scan shares its ownership, so that a scan started
-// before the window closed still finishes on a live model.
+// Made through create() only: a running scan shares its ownership, so that the model stays
+// alive until the scan's thread has let go of it, also after the window closed.
 class LibraryModel final : public QObject, public std::enable_shared_from_this<LibraryModel> {
     Q_OBJECT
 
@@ -68,6 +69,9 @@ public:
 
     // Scans.
     void rescan();
+    // Stops the running scan, if any, for good: nothing of it reaches the model. For a model
+    // whose document goes away.
+    void stopScan();
     bool usesPhotosDatabase() const;
     std::optional<QString> scanRoot() const;
 
@@ -103,7 +107,7 @@ private:
     void reportProgress(qint64 done, qint64 total);
     void fallBackToFiles(const QString& description, const QString& scannedRoot);
     void failScan(const QString& description, const QString& scannedRoot);
-    void finishScan(std::vector<tarnvik::MediaRecord> records, bool fromDatabase, double duration,
+    void finishScan(RecordList records, bool fromDatabase, double duration,
                     const QString& scannedRoot);
     static void removeWorkDirectory(const QString& path);
 
@@ -127,6 +131,7 @@ private:
     tarnvik::Aggregation cachedAggregation_;
     std::uint64_t cachedGeneration_ = 0; // the file generation cachedAggregation_ counts
     std::shared_ptr<FilePanels> panels_;
+    std::stop_source scanStop_{std::nostopstate}; // of the last scan started
 };
 
 } // namespace kestrana

@@ -1,14 +1,14 @@
-// The scans of LibraryModel: the work runs on a pool thread; every change of the model is
+// The scans of LibraryModel: the work runs on a thread of its own; every change of the model is
 // posted back to the model's thread through its event queue, in the order it was posted.
 #include "LibraryModel.h"
 #include "LibraryScanner.h"
 #include "LibrarySourceSetting.h"
 #include "PhotosDatabase.h"
+#include "ScanThreads.h"
 #include "document/NativePath.h"
 
 #include <QDir>
 #include <QSettings>
-#include <QThreadPool>
 #include <QUuid>
 #include <chrono>
 #include <filesystem>
@@ -29,11 +29,18 @@ private:
 };
 
 // Hands a step to the model's thread together with the scan's share of the model, so the
-// model is released there and never on the pool thread.
-void post(std::shared_ptr<LibraryModel> model, std::function<void(LibraryModel&)> step) {
+// model is released there and never on the scan's thread. The step of a stopped scan is
+// dropped: nothing of it lands in a model whose document has gone, or once the run ends.
+void post(std::shared_ptr<LibraryModel> model, std::stop_token stop,
+          std::function<void(LibraryModel&)> step) {
     LibraryModel* target = model.get();
     QMetaObject::invokeMethod(
-        target, [model = std::move(model), step = std::move(step)] { step(*model); },
+        target,
+        [model = std::move(model), stop = std::move(stop), step = std::move(step)] {
+            if (!stop.stop_requested()) {
+                step(*model);
+            }
+        },
         Qt::QueuedConnection);
 }
 
@@ -77,8 +84,8 @@ void LibraryModel::scanDatabase(const QString& root) {
     const QString workDirectory = QDir(QDir::tempPath())
                                       .filePath(QStringLiteral("kestrana-db-") +
                                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
-    QThreadPool::globalInstance()->start([model = shared_from_this(), root,
-                                          workDirectory]() mutable {
+    scanStop_ = ScanThreads::shared().start([model = shared_from_this(), root,
+                                             workDirectory](std::stop_token stop) mutable {
         const Stopwatch stopwatch;
         std::function<void(LibraryModel&)> step;
         try {
@@ -88,7 +95,9 @@ void LibraryModel::scanDatabase(const QString& root) {
             qCInfo(logger(), "photos database: %ld assets, %ld kept in %f s",
                    static_cast<long>(result.totalAssets), static_cast<long>(result.records.size()),
                    duration);
-            step = [records = std::move(result.records), duration, root](LibraryModel& m) mutable {
+            // The block is made here, so the window's thread never handles single records.
+            step = [records = RecordList(std::move(result.records)), duration,
+                    root](LibraryModel& m) mutable {
                 m.finishScan(std::move(records), true, duration, root);
             };
         } catch (const std::exception& error) {
@@ -100,7 +109,7 @@ void LibraryModel::scanDatabase(const QString& root) {
         // Nothing of the copy is needed once it has been read, so it is gone before the
         // result arrives.
         removeWorkDirectory(workDirectory);
-        post(std::move(model), std::move(step));
+        post(std::move(model), stop, std::move(step));
     });
 }
 
@@ -122,39 +131,46 @@ void LibraryModel::scanFiles() {
     }
     setProgress(ScanProgress{});
     setPhase(tr("Listing files…"));
-    QThreadPool::globalInstance()->start([model = shared_from_this(), scanRoot = *root,
-                                          libraryRoot = rootPath()]() mutable {
-        const Stopwatch stopwatch;
-        // The scanner lists a folder it cannot read as empty; a library folder that has gone or
-        // cannot be read must not pass for one without pictures.
-        std::error_code unreadable;
-        std::filesystem::directory_iterator(nativePath(scanRoot), unreadable);
-        if (unreadable) {
-            post(std::move(model),
-                 [description = QString::fromStdString(unreadable.message()),
-                  libraryRoot](LibraryModel& m) { m.failScan(description, libraryRoot); });
-            return;
-        }
-        const auto files = tarnvik::LibraryScanner::listFiles(nativePath(scanRoot));
-        const auto total = static_cast<qint64>(files.size());
-        LibraryModel* target = model.get();
-        QMetaObject::invokeMethod(
-            target,
-            [target, total] {
-                target->setProgress(ScanProgress{0, total});
-            },
-            Qt::QueuedConnection);
-        // The scan's share of the model keeps `target` alive until the completion, which is
-        // posted after every progress update.
-        auto result = tarnvik::LibraryScanner::scan(
-            files, 8, [target, total](std::int64_t done) { target->reportProgress(done, total); });
-        const double duration = stopwatch.seconds();
-        qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total), duration);
-        post(std::move(model),
-             [records = std::move(result.records), duration, libraryRoot](LibraryModel& m) mutable {
-                 m.finishScan(std::move(records), false, duration, libraryRoot);
-             });
-    });
+    scanStop_ =
+        ScanThreads::shared().start([model = shared_from_this(), scanRoot = *root,
+                                     libraryRoot = rootPath()](std::stop_token stop) mutable {
+            const Stopwatch stopwatch;
+            // The scanner lists a folder it cannot read as empty; a library folder that has gone
+            // or cannot be read must not pass for one without pictures.
+            std::error_code unreadable;
+            std::filesystem::directory_iterator(nativePath(scanRoot), unreadable);
+            if (unreadable) {
+                post(std::move(model), stop,
+                     [description = QString::fromStdString(unreadable.message()),
+                      libraryRoot](LibraryModel& m) { m.failScan(description, libraryRoot); });
+                return;
+            }
+            const auto files = tarnvik::LibraryScanner::listFiles(nativePath(scanRoot), stop);
+            const auto total = static_cast<qint64>(files.size());
+            LibraryModel* target = model.get();
+            QMetaObject::invokeMethod(
+                target,
+                [target, total] {
+                    target->setProgress(ScanProgress{0, total});
+                },
+                Qt::QueuedConnection);
+            // The scan's share of the model keeps `target` alive until the completion, which is
+            // posted after every progress update.
+            auto result = tarnvik::LibraryScanner::scan(
+                files, 8,
+                [target, total](std::int64_t done) { target->reportProgress(done, total); }, stop);
+            const double duration = stopwatch.seconds();
+            qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total), duration);
+            post(std::move(model), stop,
+                 [records = RecordList(std::move(result.records)), duration,
+                  libraryRoot](LibraryModel& m) mutable {
+                     m.finishScan(std::move(records), false, duration, libraryRoot);
+                 });
+        });
+}
+
+void LibraryModel::stopScan() {
+    scanStop_.request_stop();
 }
 
 void LibraryModel::failScan(const QString& description, const QString& scannedRoot) {
@@ -179,8 +195,8 @@ void LibraryModel::reportProgress(qint64 done, qint64 total) {
         Qt::QueuedConnection);
 }
 
-void LibraryModel::finishScan(std::vector<tarnvik::MediaRecord> records, bool fromDatabase,
-                              double duration, const QString& scannedRoot) {
+void LibraryModel::finishScan(RecordList records, bool fromDatabase, double duration,
+                              const QString& scannedRoot) {
     if (libraryChangedSince(scannedRoot)) {
         setProgress(std::nullopt);
         rescan();

@@ -2,14 +2,16 @@
 
 #include "DocumentPanels.h"
 #include "DocumentWindow.h"
-#include "document/NativePath.h"
+#include "DocumentWork.h"
 #include "RecentDocuments.h"
 #include "document/DocumentError.h"
+#include "document/NativePath.h"
 #include "document/ScanDocument.h"
 #include "model/WindowState.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -21,15 +23,6 @@ Q_LOGGING_CATEGORY(documentsLog, "fr.zelmor.Kestrana.documents")
 
 const QString openWindowsKey = QStringLiteral("openWindows");
 
-std::unique_ptr<ScanDocument> readDocument(const QString& path, QString& failure) {
-    try {
-        return ScanDocument::open(nativePath(path));
-    } catch (const DocumentError& error) {
-        failure = error.localizedDescription();
-        return nullptr;
-    }
-}
-
 QString sameFileKey(const QString& path) {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -37,6 +30,28 @@ QString sameFileKey(const QString& path) {
 }
 
 } // namespace
+
+// Read aside, under a busy pointer; the windows go on meanwhile, and may ask for the same
+// document again, which is then left to the read under way.
+std::unique_ptr<ScanDocument> DocumentController::readDocument(const QString& path,
+                                                               QString& failure) {
+    const QString key = sameFileKey(path);
+    if (reading_.contains(key)) {
+        return nullptr;
+    }
+    reading_.insert(key);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    std::unique_ptr<ScanDocument> document;
+    try {
+        runDocumentWork([&] { document = ScanDocument::open(nativePath(path)); },
+                        DocumentError::Code::fileReadFailed);
+    } catch (const DocumentError& error) {
+        failure = error.localizedDescription();
+    }
+    QGuiApplication::restoreOverrideCursor();
+    reading_.remove(key);
+    return document;
+}
 
 DocumentController::DocumentController(std::shared_ptr<DocumentPanels> panels, QObject* parent)
     : QObject(parent), panels_(std::move(panels)) {
@@ -93,6 +108,9 @@ DocumentWindow* DocumentController::openDocument(const QString& path) {
     }
     QString failure;
     std::unique_ptr<ScanDocument> document = readDocument(absolute, failure);
+    if (!document && failure.isEmpty()) {
+        return nullptr; // already being read
+    }
     if (!document) {
         panels_->showError(
             activeWindow(),

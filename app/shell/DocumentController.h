@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -16,6 +17,7 @@ namespace kestrana {
 
 class DocumentPanels;
 class DocumentWindow;
+class ScanDocument;
 
 // Makes, opens and restores the document windows (File > New, Open…, Open Recent, and the
 // windows that were open when the application last quit) and knows which one is in front, the
@@ -35,7 +37,8 @@ public:
     // Each new or opened window is shown and becomes the active one.
     DocumentWindow* newDocument();
     // A document already open is brought to the front rather than opened twice. On failure the
-    // user is told and the answer is null.
+    // user is told and the answer is null; null too while the same document is still being read
+    // for an earlier request. Reads aside: the windows go on drawing and answering meanwhile.
     DocumentWindow* openDocument(const QString& path);
     void openWithPanel();
     // The documents a later launch names; with none, a window: the one in front, else a new
@@ -58,6 +61,7 @@ signals:
     void windowAdded(DocumentWindow* window);
 
 private:
+    std::unique_ptr<ScanDocument> readDocument(const QString& path, QString& failure);
     DocumentWindow* adopt(DocumentWindow* window);
     void bringToFront(DocumentWindow* window);
     DocumentWindow* windowWithPath(const QString& path) const;
@@ -67,6 +71,7 @@ private:
     std::shared_ptr<DocumentPanels> panels_;
     FocusedWindow focused_;
     std::vector<QPointer<DocumentWindow>> windows_; // in the order they were made
+    QSet<QString> reading_;                         // documents being read, by sameFileKey
     bool recordedAtQuit_ = false;
 };
 

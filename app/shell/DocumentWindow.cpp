@@ -2,6 +2,7 @@
 
 #include "ContentView.h"
 #include "DocumentPanels.h"
+#include "DocumentWork.h"
 #include "document/DocumentError.h"
 #include "document/NativePath.h"
 #include "document/ScanDocument.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace kestrana {
@@ -102,6 +104,9 @@ bool DocumentWindow::save() {
 }
 
 bool DocumentWindow::saveAs() {
+    if (isBusy()) {
+        return false;
+    }
     const std::optional<QString> chosen = panels_->runSavePanel(
         this, displayName() + QLatin1Char('.') + QLatin1StringView(packageSuffix));
     if (!chosen) {
@@ -120,21 +125,32 @@ bool DocumentWindow::saveAs() {
 }
 
 bool DocumentWindow::writeTo(const QString& path) {
-    // Saving runs here on the main thread, so the document can take the model's latest file
-    // now rather than on the next turn of the event loop.
+    if (isBusy()) {
+        return false;
+    }
+    // The document takes the model's file now rather than on the next turn of the event loop;
+    // that costs no copy of the records.
     document_->syncLatest(*document_->model());
+    const int savedIndex = undoStack_.index();
+    setActivity(tr("Saving…"));
     try {
-        document_->save(nativePath(path));
+        runDocumentWork([&] { document_->save(nativePath(path)); },
+                        DocumentError::Code::fileWriteFailed);
     } catch (const DocumentError& error) {
+        setActivity({});
         panels_->showError(this,
                            tr("The document “%1” could not be saved.")
                                .arg(QFileInfo(withPackageSuffix(path)).completeBaseName()),
                            error.localizedDescription());
         return false;
     }
+    setActivity({});
     const bool moved = path != path_;
     path_ = path;
-    undoStack_.setClean();
+    // A change made while the file was written (a scan that ended) is not in it.
+    if (undoStack_.index() == savedIndex) {
+        undoStack_.setClean();
+    }
     updateTitle();
     if (moved) {
         emit pathChanged();
@@ -147,13 +163,19 @@ bool DocumentWindow::revert() {
     if (!canRevert() || !panels_->confirmRevert(this, displayName())) {
         return false;
     }
+    std::unique_ptr<ScanDocument> saved;
+    setActivity(tr("Reverting…"));
     try {
-        install(ScanDocument::open(nativePath(path_)));
+        runDocumentWork([&] { saved = ScanDocument::open(nativePath(path_)); },
+                        DocumentError::Code::fileReadFailed);
     } catch (const DocumentError& error) {
+        setActivity({});
         panels_->showError(this, tr("The document “%1” could not be reverted.").arg(displayName()),
                            error.localizedDescription());
         return false;
     }
+    setActivity({});
+    install(std::move(saved));
     return true;
 }
 
@@ -169,6 +191,10 @@ void DocumentWindow::restoreState(const QSettings& settings) {
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
+    if (isBusy()) {
+        event->ignore();
+        return;
+    }
     if (isEdited()) {
         switch (panels_->askToSaveChanges(this, displayName())) {
         case UnsavedChoice::save:
@@ -200,6 +226,18 @@ void DocumentWindow::showEvent(QShowEvent* event) {
 void DocumentWindow::registerWithFocus() {
     registeredWindow_ = windowHandle();
     focused_.add(state(), registeredWindow_);
+}
+
+void DocumentWindow::setActivity(const QString& activity) {
+    activity_ = activity;
+    statusBar()->setVisible(isBusy());
+    statusBar()->showMessage(activity_);
+    if (isBusy()) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+    emit busyChanged();
 }
 
 void DocumentWindow::updateTitle() {

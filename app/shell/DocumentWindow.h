@@ -47,13 +47,18 @@ public:
     QString displayName() const;
     bool isEdited() const { return !undoStack_.isClean(); }
     // Whether Revert has a saved version to go back to.
-    bool canRevert() const { return !path_.isEmpty() && isEdited(); }
+    bool canRevert() const { return !path_.isEmpty() && isEdited() && !isBusy(); }
+    // While the document is being saved or read again: the window says so, and refuses to save,
+    // revert or close until that has ended.
+    bool isBusy() const { return !activity_.isEmpty(); }
 
     // Saves in place; asks where first for a document that is not yet a package. False when
-    // the save failed (the user was told) or was cancelled.
+    // the save failed (the user was told), was cancelled, or the window was busy. The file is
+    // written aside while the window goes on.
     bool save();
     bool saveAs();
-    // After asking, reads the saved document again and drops the changes and their undo.
+    // After asking, reads the saved document again (aside) and drops the changes and their
+    // undo.
     bool revert();
 
     // Whether another window shows the document at a path; Save As does not write there.
@@ -68,6 +73,7 @@ public:
 signals:
     void pathChanged();
     void editedChanged();
+    void busyChanged();
     // The document was written to `path`.
     void saved(const QString& path);
 
@@ -80,6 +86,7 @@ private:
     void registerWithFocus();
     bool writeTo(const QString& path);
     void updateTitle();
+    void setActivity(const QString& activity);
 
     std::unique_ptr<ScanDocument> document_;
     QString path_;
@@ -91,6 +98,7 @@ private:
     QToolBar* toolBar_;
     ContentView* content_ = nullptr;
     QPointer<QWindow> registeredWindow_;
+    QString activity_; // what the window is busy with; empty when it is not
 };
 
 } // namespace kestrana

@@ -14,6 +14,7 @@
 #include "Translations.h"
 #include "UpdateChecker.h"
 #include "model/AppearanceSetting.h"
+#include "model/ScanThreads.h"
 
 #include <QSettings>
 
@@ -49,6 +50,8 @@ int KestranaApp::run() {
             &DocumentController::openLaunchDocuments);
     delegate.applicationDidFinishLaunching();
     controller.launch(documents);
+    // No scan outlives the run, and none is applied once the user has quit.
+    connect(this, &QCoreApplication::aboutToQuit, [] { ScanThreads::shared().stopAll(); });
     return exec();
 }
 

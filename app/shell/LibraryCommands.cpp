@@ -326,6 +326,8 @@ void LibraryCommands::followActiveWindow() {
                     &LibraryCommands::refreshWindowItems),
             connect(window, &DocumentWindow::pathChanged, this,
                     &LibraryCommands::refreshWindowItems),
+            connect(window, &DocumentWindow::busyChanged, this,
+                    &LibraryCommands::refreshWindowItems),
         };
     }
     refreshWindowItems();
@@ -336,8 +338,12 @@ void LibraryCommands::followActiveWindow() {
 void LibraryCommands::refreshWindowItems() {
     const std::optional<WindowContext> window = documents_.focusedWindow().window();
     const DocumentWindow* document = documents_.activeWindow();
-    for (QAction* action : {close_, save_, saveAs_, chooseLibrary_}) {
+    for (QAction* action : {close_, chooseLibrary_}) {
         action->setEnabled(window.has_value());
+    }
+    // One save of a document at a time.
+    for (QAction* action : {save_, saveAs_}) {
+        action->setEnabled(window.has_value() && !(document && document->isBusy()));
     }
     revert_->setEnabled(document && document->canRevert());
     rescan_->setEnabled(window && !window->model->rootURL().isEmpty() &&

@@ -214,6 +214,13 @@
     </message>
 </context>
 <context>
+    <name>DocumentWork</name>
+    <message>
+        <source>There is not enough memory for this document.</source>
+        <translation>La mémoire ne suffit pas pour ce document.</translation>
+    </message>
+</context>
+<context>
     <name>FileDialogPanels</name>
     <message>
         <source>JSON (*.json)</source>
@@ -566,6 +573,14 @@
     <message>
         <source>The document “%1” could not be reverted.</source>
         <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu revenir à sa version enregistrée.</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Enregistrement…</translation>
+    </message>
+    <message>
+        <source>Reverting…</source>
+        <translation>Retour à la version enregistrée…</translation>
     </message>
     <message>
         <source>%1[*] — %2</source>

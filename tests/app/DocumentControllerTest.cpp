@@ -15,8 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <sys/sysinfo.h>
 
 using namespace kestrana;
 using namespace kestrana::testing;
@@ -165,6 +169,81 @@ private slots:
         QVERIFY(window->isEdited());
         QVERIFY(window->path().isEmpty());
         QVERIFY(QFileInfo::exists(foreign + QStringLiteral("/keep.jpg")));
+    }
+
+    // Saving and opening run aside: the window's thread serves its events meanwhile (the timer
+    // below fires in the middle), the window says it is busy and takes no second save.
+    void saveAndOpenRunAsideOneAtATime() {
+        DocumentController controller(fixture_->panels);
+        DocumentWindow* window = controller.newDocument();
+        scan(*window, 3);
+        fixture_->panels->saveAnswer = fixture_->path(QStringLiteral("Trip"));
+        int turns = 0;
+        QTimer::singleShot(0, window, [&] {
+            ++turns;
+            QVERIFY(window->isBusy());
+            QVERIFY(window->statusBar()->isVisible());
+            QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Saving…"));
+            QVERIFY(!window->save());
+            QVERIFY(!window->saveAs());
+            QVERIFY(!window->close());
+        });
+        QVERIFY(window->save());
+        QCOMPARE(turns, 1);
+        QVERIFY(!window->isBusy());
+        QVERIFY(!window->statusBar()->isVisible());
+        QVERIFY(!window->isEdited());
+        const QString package = fixture_->path(QStringLiteral("Trip.kestrana"));
+        QCOMPARE(savedRecordCount(package), 3u);
+        QCOMPARE(fixture_->panels->proposedNames.size(), 1);
+
+        QVERIFY(window->close());
+        flushDeletions();
+        // Asked for again while it is read, the document still opens once.
+        DocumentWindow* again = window;
+        QTimer::singleShot(0, &controller, [&] { again = controller.openDocument(package); });
+        DocumentWindow* opened = controller.openDocument(package);
+        QVERIFY(opened);
+        QCOMPARE(again, nullptr);
+        QCOMPARE(controller.windows().size(), 1u);
+        QCOMPARE(recordCount(*opened), 3u);
+        QVERIFY(fixture_->panels->errors.isEmpty());
+    }
+
+    // A file larger than the memory there is: an error for that document, and the application
+    // goes on.
+    void aDocumentTooLargeForMemoryIsAnError() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer ends the process where operator new would throw");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("AddressSanitizer ends the process where operator new would throw");
+#endif
+#endif
+        if (QFile overcommit(QStringLiteral("/proc/sys/vm/overcommit_memory"));
+            overcommit.open(QIODevice::ReadOnly) && overcommit.readAll().trimmed() == "1") {
+            QSKIP("this system grants any allocation, so the test cannot run out of memory");
+        }
+        const QString package = fixture_->path(QStringLiteral("Huge.kestrana"));
+        QVERIFY(QDir().mkpath(package));
+        QFile huge(package + QStringLiteral("/document.json"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        // Holes only, four times what the machine has, and short of ext4's largest file.
+        struct sysinfo memory {};
+        QCOMPARE(sysinfo(&memory), 0);
+        const qint64 machine = qint64(memory.totalram + memory.totalswap) * memory.mem_unit;
+        QVERIFY(huge.resize(std::min(4 * machine, qint64(15) << 40)));
+        huge.close();
+
+        DocumentController controller(fixture_->panels);
+        QVERIFY(!controller.openDocument(package));
+        QCOMPARE(fixture_->panels->errors.size(), 1);
+        QVERIFY(fixture_->panels->errors[0].startsWith(
+            QStringLiteral("The document “Huge.kestrana” could not be opened.\n")));
+        QVERIFY(controller.windows().empty());
+        DocumentWindow* window = controller.newDocument();
+        scan(*window, 1);
+        QCOMPARE(recordCount(*window), 1u);
     }
 
     void revertReturnsToTheSavedDocument() {

@@ -229,7 +229,10 @@ private slots:
         SettingsStore::shared().setValue("includeVideos", true);
 
         ScanFile rescanned = own->file();
-        rescanned.records.resize(1200);
+        std::vector<tarnvik::MediaRecord> records(rescanned.records.begin(),
+                                                  rescanned.records.end());
+        records.resize(1200);
+        rescanned.records = std::move(records);
         own->replaceFile(rescanned, "Rescan");
         QCOMPARE(column(view.table(), LensTableModel::pictures), QStringList{"1,200"});
     }

@@ -1,6 +1,7 @@
 #include "LibraryTestSupport.h"
 #include "document/ScanDocument.h"
 #include "model/LibraryModel.h"
+#include "model/ScanThreads.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -228,23 +229,39 @@ private slots:
         QCOMPARE(model->file().records.size(), std::size_t{300});
     }
 
-    void scanOutlivesItsWindow() {
+    // A scan whose document has gone (its window closed) or that runs when the application
+    // quits stops, and nothing of it reaches the model.
+    void aScanStopsWithItsDocumentAndAtQuit_data() {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("quit") << true;
+    }
+
+    void aScanStopsWithItsDocumentAndAtQuit() {
+        QFETCH(bool, quit);
         const QString folder = testing::makeFolder(fixture.path("Big"), numberedFiles(300, "mov"));
         auto document = std::make_unique<ScanDocument>(testing::fileWithLibrary(folder));
         auto model = document->model();
         model->setUndoStack(fixture.stack.get());
         QPointer<LibraryModel> watch(model.get());
-        std::size_t stored = 0;
+        int changes = 0;
         QObject receiver;
-        connect(model.get(), &LibraryModel::fileChanged, &receiver,
-                [&] { stored = watch->file().records.size(); });
+        connect(model.get(), &LibraryModel::fileChanged, &receiver, [&] { ++changes; });
         model->rescan();
-        fixture.stack.reset();
-        document.reset();
-        model.reset();
-        QVERIFY(watch); // held by its scan
-        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 60000);
-        QCOMPARE(stored, std::size_t{300});
+        if (quit) {
+            ScanThreads::shared().stopAll(); // what the application runs as it quits
+            QVERIFY(!watch.isNull());
+            QCoreApplication::sendPostedEvents(); // the scan's completion, had it any
+            QVERIFY(model->file().records.empty());
+        } else {
+            fixture.stack.reset();
+            document.reset();
+            model.reset();
+            QVERIFY(watch); // held by its scan until the scan lets go
+            QTRY_VERIFY(watch.isNull());
+        }
+        QCOMPARE(changes, 0);
+        QVERIFY(!fixture.stack || fixture.stack->count() == 0);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 #include <atomic>
 #include <thread>
 
@@ -16,10 +17,11 @@ namespace {
 
 ScanFile withRecords(std::size_t count) {
     ScanFile file;
-    file.records.resize(count);
+    std::vector<tarnvik::MediaRecord> records(count);
     for (std::size_t i = 0; i < count; ++i) {
-        file.records[i].fileName = "IMG_" + std::to_string(i) + ".JPG";
+        records[i].fileName = "IMG_" + std::to_string(i) + ".JPG";
     }
+    file.records = std::move(records);
     return file;
 }
 
@@ -62,6 +64,25 @@ private slots:
         QVERIFY(testing::waitForScan(*model));
         QTRY_COMPARE(document.snapshot().records.size(), std::size_t{2});
         QCOMPARE(document.snapshot().scan->source, QString("files"));
+    }
+
+    // One block of records for the file that was read, the model, the document's copy and both
+    // sides of every undo step: nothing copies records, however many a scan holds.
+    void recordsAreSharedNotCopied() {
+        ScanDocument document(withRecords(3));
+        auto model = document.model();
+        QUndoStack stack;
+        model->setUndoStack(&stack);
+        const RecordList opened = document.snapshot().records;
+        QVERIFY(model->file().records.sharesBlockWith(opened));
+        model->replaceFile(withRecords(5), "Rescan");
+        const RecordList rescanned = model->file().records;
+        QTRY_VERIFY(document.snapshot().records.sharesBlockWith(rescanned));
+        stack.undo();
+        QVERIFY(model->file().records.sharesBlockWith(opened));
+        stack.redo();
+        QVERIFY(model->file().records.sharesBlockWith(rescanned));
+        QTRY_VERIFY(document.snapshot().records.sharesBlockWith(rescanned));
     }
 
     void refreshedBookmarkIsThereAtOnce() {

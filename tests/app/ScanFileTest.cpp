@@ -112,7 +112,7 @@ void ScanFileTest::roundTripKeepsEverythingButTheFractionOfASecond() {
     odd.focalLength = 5e-324;
     odd.fNumber = std::numeric_limits<double>::max();
     odd.focalLength35 = std::numeric_limits<std::int64_t>::min();
-    file.records.push_back(odd);
+    file.records = {iphoneRecord(), file.records[1], odd};
 
     const ScanFile read = ScanFile::decode(file.encoded());
     QCOMPARE(writtenDate(read), QString("1969-12-31T23:59:59Z"));
@@ -287,7 +287,7 @@ void ScanFileTest::comparesTextsCanonicallyAndNaNAsUnequal() {
     b.library->bookmark.append('x');
     QVERIFY(!(a == b));
     b = a;
-    std::swap(b.records[0], b.records[1]);
+    b.records = {a.records[1], a.records[0]};
     QVERIFY(!(a == b));
     a.scan->duration = std::nan("");
     QVERIFY(!(a == a));

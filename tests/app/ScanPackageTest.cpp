@@ -24,11 +24,12 @@ namespace {
 ScanFile fileWith(std::size_t records, const char* libraryName) {
     ScanFile file;
     file.library = ScanFile::Library{libraryName, "/photos", QByteArray("bookmark")};
-    file.records.resize(records);
+    std::vector<tarnvik::MediaRecord> list(records);
     for (std::size_t i = 0; i < records; ++i) {
-        file.records[i].fileName = "IMG_" + std::to_string(i) + ".JPG";
-        file.records[i].mimeType = "image/jpeg";
+        list[i].fileName = "IMG_" + std::to_string(i) + ".JPG";
+        list[i].mimeType = "image/jpeg";
     }
+    file.records = std::move(list);
     return file;
 }
 

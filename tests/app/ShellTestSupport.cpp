@@ -48,9 +48,8 @@ ShellFixture::ShellFixture() {
 
 ScanFile scanOf(int count) {
     ScanFile file;
-    for (int i = 0; i < count; ++i) {
-        file.records.push_back(Rec("image/jpeg", "Canon", "Canon EOS R5").lens("RF50mm F1.8 STM"));
-    }
+    file.records = std::vector<tarnvik::MediaRecord>(
+        std::size_t(count), Rec("image/jpeg", "Canon", "Canon EOS R5").lens("RF50mm F1.8 STM"));
     return file;
 }
 

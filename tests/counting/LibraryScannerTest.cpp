@@ -3,6 +3,7 @@
 #include "ImageBytes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -395,6 +397,34 @@ TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
     EXPECT_TRUE(empty.records.empty());
     EXPECT_EQ(empty.skipped + empty.failed, 0);
     EXPECT_TRUE(progress.values.empty());
+}
+
+// A stopped scan ends after the files its workers were reading, whatever is left to read.
+TEST(LibraryScannerScan, stopsWhenAsked) {
+    TempFolder folder;
+    for (int i = 0; i < 200; ++i) {
+        folder.write(std::to_string(i) + ".jpg", jpeg("Cam"));
+    }
+    const FileList files = LibraryScanner::listFiles(folder.root());
+    ASSERT_EQ(files.size(), 200u);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_TRUE(LibraryScanner::listFiles(folder.root(), stopped.get_token()).empty());
+    EXPECT_TRUE(LibraryScanner::scan(files, 4, {}, stopped.get_token()).records.empty());
+
+    std::stop_source stop;
+    std::atomic<std::int64_t> reported{0};
+    const auto result = LibraryScanner::scan(
+        files, 4,
+        [&](std::int64_t) {
+            ++reported;
+            stop.request_stop();
+        },
+        stop.get_token());
+    // Each of the four workers finishes at most the file it had taken.
+    EXPECT_GE(reported.load(), 1);
+    EXPECT_LE(reported.load(), 4);
+    EXPECT_EQ(std::int64_t(result.records.size()), reported.load());
 }
 
 } // namespace

@@ -1,0 +1,239 @@
+// The longest pause of the window's thread, as a 1 ms timer on it sees it, while a real document
+// window (shown at its default size, offscreen) works: a folder chosen, scanned and shown, two
+// rescans, Undo and Redo between two scans; a document opened and saved. Goal: no pause over
+// 50 ms at 100,000 files or records. Also the peak resident size, for the memory goals.
+// bench/window_benchmark.sh runs the modes on made folders and documents.
+//
+//   bench_WindowPauses scan FOLDER [SCANS]    chooses FOLDER, scans it SCANS times (1), then
+//                                             Undo and Redo once each
+//   bench_WindowPauses document PACKAGE       opens PACKAGE, then saves it in place
+//   bench_WindowPauses make-document PATH N   writes a package of N sample records
+//   bench_WindowPauses quit FOLDER            chooses FOLDER and quits once its scan is under
+//                                             way; prints the monotonic time of the request
+//
+// Each phase prints "phase=… seconds=… longest_pause_ms=…"; the end "peak_rss_mib=… rss_mib=…".
+#include "BenchSupport.h"
+#include "DocumentController.h"
+#include "DocumentPanels.h"
+#include "DocumentWindow.h"
+#include "FilePanels.h"
+#include "LibraryCommands.h"
+#include "document/ScanDocument.h"
+#include "document/ScanPackage.h"
+#include "model/LibraryModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+using namespace kestrana;
+using Clock = std::chrono::steady_clock;
+
+// A 1 ms timer on the window's thread; the longest time between two of its ticks is the
+// longest the thread was away.
+class PauseMeter {
+public:
+    PauseMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.callOnTimeout([this] { tick(); });
+    }
+    void start() {
+        longest_ = {};
+        last_ = Clock::now();
+        timer_.start(1);
+    }
+    double stopMilliseconds() {
+        tick();
+        timer_.stop();
+        return std::chrono::duration<double, std::milli>(longest_).count();
+    }
+
+private:
+    void tick() {
+        const auto now = Clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    Clock::time_point last_;
+    Clock::duration longest_{};
+};
+
+// Runs the event loop until `done` answers true.
+void runUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(2);
+    loop.exec();
+}
+
+// Lets the window draw what it was given.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Times one phase: `act` starts it, the event loop runs until `done`, then the window settles.
+void phase(const char* name, const std::function<void()>& act, const std::function<bool()>& done) {
+    PauseMeter meter;
+    QElapsedTimer clock;
+    meter.start();
+    clock.start();
+    act();
+    runUntil(done);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    settle();
+    std::printf("phase=%s seconds=%.3f longest_pause_ms=%.1f\n", name, seconds,
+                meter.stopMilliseconds());
+    std::fflush(stdout);
+}
+
+class ChosenFolder final : public FilePanels {
+public:
+    explicit ChosenFolder(QString folder) : folder_(std::move(folder)) {}
+    std::optional<QString> runOpenPanel(const OpenPanelRequest&) override { return folder_; }
+    std::optional<QString> runSavePanel(const SavePanelRequest&) override { return std::nullopt; }
+
+private:
+    QString folder_;
+};
+
+// Answers as a user would who chooses `folder` as the library and discards unsaved changes.
+class BenchDocumentPanels final : public DocumentPanels {
+public:
+    explicit BenchDocumentPanels(QString folder) : folder_(std::move(folder)) {}
+    std::optional<QString> runOpenPanel(QWidget*) override { return std::nullopt; }
+    std::optional<QString> runSavePanel(QWidget*, const QString&) override { return std::nullopt; }
+    UnsavedChoice askToSaveChanges(QWidget*, const QString&) override {
+        return UnsavedChoice::discard;
+    }
+    bool confirmRevert(QWidget*, const QString&) override { return true; }
+    void showError(QWidget*, const QString& message, const QString& detail) override {
+        std::fprintf(stderr, "%s %s\n", qUtf8Printable(message), qUtf8Printable(detail));
+    }
+    std::shared_ptr<FilePanels> filePanels(QWidget*) override {
+        return std::make_shared<ChosenFolder>(folder_);
+    }
+
+private:
+    QString folder_;
+};
+
+LibraryModel& modelOf(DocumentWindow& window) {
+    return *window.document().model();
+}
+
+bool scanDone(DocumentWindow& window) {
+    return !modelOf(window).progress();
+}
+
+void scanFolder(DocumentController& documents, int scans) {
+    DocumentWindow* window = documents.newDocument();
+    phase(
+        "choose-and-scan", [&] { modelOf(*window).chooseLibrary(); },
+        [&] { return scanDone(*window); });
+    for (int scan = 2; scan <= scans; ++scan) {
+        phase(
+            "rescan", [&] { modelOf(*window).rescan(); }, [&] { return scanDone(*window); });
+    }
+    phase(
+        "undo", [&] { window->undoStack()->undo(); }, [] { return true; });
+    phase(
+        "redo", [&] { window->undoStack()->redo(); }, [] { return true; });
+}
+
+// Saved in place: the save that replaces an existing package.
+void openAndSave(DocumentController& documents, const QString& path) {
+    DocumentWindow* window = nullptr;
+    phase(
+        "open", [&] { window = documents.openDocument(path); }, [&] { return window != nullptr; });
+    bool saved = false;
+    QObject::connect(window, &DocumentWindow::saved, [&] { saved = true; });
+    phase(
+        "save", [&] { window->save(); }, [&] { return saved; });
+}
+
+void quitDuringScan(DocumentController& documents) {
+    DocumentWindow* window = documents.newDocument();
+    modelOf(*window).chooseLibrary();
+    runUntil([&] {
+        const auto progress = modelOf(*window).progress();
+        return !progress || progress->done > 0;
+    });
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("quit_requested=%.6f\n", double(now.tv_sec) + double(now.tv_nsec) / 1e9);
+    std::fflush(stdout);
+    documents.quit();
+}
+
+int usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s scan FOLDER [SCANS] | document PATH | make-document PATH N | "
+                 "quit FOLDER\n",
+                 program);
+    return 2;
+}
+
+void makeDocument(const char* path, std::size_t count) {
+    ScanFile file;
+    file.scan = ScanFile::Scan{std::chrono::system_clock::now(), 42.5, "files"};
+    file.records = bench::sampleRecords(count);
+    ScanPackage::write(file, path);
+}
+
+double rssMiB() {
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        return usage(argv[0]);
+    }
+    const std::string mode = argv[1];
+    if (mode == "make-document" && argc == 4) {
+        makeDocument(argv[2], std::stoul(argv[3]));
+        return 0;
+    }
+    QApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("zelmor"));
+    app.setApplicationName(QStringLiteral("KestranaBench"));
+    const QString target = QFile::decodeName(argv[2]);
+    auto panels = std::make_shared<BenchDocumentPanels>(target);
+    DocumentController documents(panels);
+    LibraryCommands commands(documents, [] {});
+    if (mode == "scan") {
+        scanFolder(documents, argc > 3 ? std::atoi(argv[3]) : 1);
+    } else if (mode == "document") {
+        openAndSave(documents, target);
+    } else if (mode == "quit") {
+        QTimer::singleShot(0, [&] { quitDuringScan(documents); });
+        app.exec();
+        return 0;
+    } else {
+        return usage(argv[0]);
+    }
+    std::printf("peak_rss_mib=%.1f rss_mib=%.1f\n", double(bench::peakKiB()) / 1024, rssMiB());
+    return 0;
+}
