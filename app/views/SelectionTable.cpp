@@ -112,8 +112,16 @@ void SelectionTable::fitColumns() {
     int ideal = 0;
     int wide = 0;
     int growing = 0;
-    for (std::size_t column = 0; column < widths_.size(); ++column) {
-        const ColumnWidth& width = widths_[column];
+    std::vector<ColumnWidth> widths = widths_;
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        ColumnWidth& width = widths[column];
+        if (!width.grows) {
+            // A number cut short says nothing, and other languages write longer numbers and
+            // titles: a fixed column never gets less than its text needs.
+            width.minimum = std::max({width.minimum, sizeHintForColumn(int(column)),
+                                      horizontalHeader()->sectionSizeHint(int(column))});
+            width.ideal = std::max(width.ideal, width.minimum);
+        }
         wanted.push_back(width.grows ? std::max(width.ideal, sizeHintForColumn(int(column)))
                                      : width.ideal);
         minimum += width.minimum;
@@ -130,8 +138,8 @@ void SelectionTable::fitColumns() {
     const double towardsWanted = part(ideal, wide);
     int extra = std::max(room - wide, 0);
     const QScopedValueRollback<bool> fitting(fitting_, true);
-    for (std::size_t column = 0; column < widths_.size(); ++column) {
-        const ColumnWidth& width = widths_[column];
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        const ColumnWidth& width = widths[column];
         int size = width.minimum + int(towardsIdeal * (width.ideal - width.minimum)) +
                    int(towardsWanted * (wanted[column] - width.ideal));
         if (width.grows && growing > 0) {
