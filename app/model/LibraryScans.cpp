@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,17 @@ public:
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// A rescan that finds what the last one found keeps the block the file and its undo steps
+// already hold, so rescanning an unchanged library costs no memory; the new list is freed here,
+// off the window's thread.
+RecordList sharedIfUnchanged(std::vector<tarnvik::MediaRecord> records,
+                             const RecordList& previous) {
+    if (std::ranges::equal(records, previous)) {
+        return previous;
+    }
+    return RecordList(std::move(records));
+}
 
 // Hands a step to the model's thread together with the scan's share of the model, so the
 // model is released there and never on the scan's thread. The step of a stopped scan is
@@ -84,33 +96,34 @@ void LibraryModel::scanDatabase(const QString& root) {
     const QString workDirectory = QDir(QDir::tempPath())
                                       .filePath(QStringLiteral("kestrana-db-") +
                                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
-    scanStop_ = ScanThreads::shared().start([model = shared_from_this(), root,
-                                             workDirectory](std::stop_token stop) mutable {
-        const Stopwatch stopwatch;
-        std::function<void(LibraryModel&)> step;
-        try {
-            auto result =
-                tarnvik::PhotosDatabase::readLibrary(nativePath(root), nativePath(workDirectory));
-            const double duration = stopwatch.seconds();
-            qCInfo(logger(), "photos database: %ld assets, %ld kept in %f s",
-                   static_cast<long>(result.totalAssets), static_cast<long>(result.records.size()),
-                   duration);
-            // The block is made here, so the window's thread never handles single records.
-            step = [records = RecordList(std::move(result.records)), duration,
-                    root](LibraryModel& m) mutable {
-                m.finishScan(std::move(records), true, duration, root);
-            };
-        } catch (const std::exception& error) {
-            qCWarning(logger(), "photos database unusable: %s", error.what());
-            step = [description = QString::fromUtf8(error.what()), root](LibraryModel& m) {
-                m.fallBackToFiles(description, root);
-            };
-        }
-        // Nothing of the copy is needed once it has been read, so it is gone before the
-        // result arrives.
-        removeWorkDirectory(workDirectory);
-        post(std::move(model), stop, std::move(step));
-    });
+    scanStop_ =
+        ScanThreads::shared().start([model = shared_from_this(), root, workDirectory,
+                                     previous = file_.records](std::stop_token stop) mutable {
+            const Stopwatch stopwatch;
+            std::function<void(LibraryModel&)> step;
+            try {
+                auto result = tarnvik::PhotosDatabase::readLibrary(nativePath(root),
+                                                                   nativePath(workDirectory));
+                const double duration = stopwatch.seconds();
+                qCInfo(logger(), "photos database: %ld assets, %ld kept in %f s",
+                       static_cast<long>(result.totalAssets),
+                       static_cast<long>(result.records.size()), duration);
+                // The block is made here, so the window's thread never handles single records.
+                step = [records = sharedIfUnchanged(std::move(result.records), previous), duration,
+                        root](LibraryModel& m) mutable {
+                    m.finishScan(std::move(records), true, duration, root);
+                };
+            } catch (const std::exception& error) {
+                qCWarning(logger(), "photos database unusable: %s", error.what());
+                step = [description = QString::fromUtf8(error.what()), root](LibraryModel& m) {
+                    m.fallBackToFiles(description, root);
+                };
+            }
+            // Nothing of the copy is needed once it has been read, so it is gone before the
+            // result arrives.
+            removeWorkDirectory(workDirectory);
+            post(std::move(model), stop, std::move(step));
+        });
 }
 
 void LibraryModel::fallBackToFiles(const QString& description, const QString& scannedRoot) {
@@ -131,9 +144,9 @@ void LibraryModel::scanFiles() {
     }
     setProgress(ScanProgress{});
     setPhase(tr("Listing files…"));
-    scanStop_ =
-        ScanThreads::shared().start([model = shared_from_this(), scanRoot = *root,
-                                     libraryRoot = rootPath()](std::stop_token stop) mutable {
+    scanStop_ = ScanThreads::shared().start(
+        [model = shared_from_this(), scanRoot = *root, libraryRoot = rootPath(),
+         previous = file_.records](std::stop_token stop) mutable {
             const Stopwatch stopwatch;
             // The scanner lists a folder it cannot read as empty; a library folder that has gone
             // or cannot be read must not pass for one without pictures.
@@ -162,7 +175,7 @@ void LibraryModel::scanFiles() {
             const double duration = stopwatch.seconds();
             qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total), duration);
             post(std::move(model), stop,
-                 [records = RecordList(std::move(result.records)), duration,
+                 [records = sharedIfUnchanged(std::move(result.records), previous), duration,
                   libraryRoot](LibraryModel& m) mutable {
                      m.finishScan(std::move(records), false, duration, libraryRoot);
                  });

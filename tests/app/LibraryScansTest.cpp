@@ -205,6 +205,26 @@ private slots:
         QVERIFY(!model->sourceNotice());
     }
 
+    // Rescanning an unchanged library must not add a block of records per undo step.
+    void aRescanOfAnUnchangedLibraryKeepsItsBlock() {
+        const QString folder = testing::makeFolder(fixture.path("Same"), {"a.mov", "sub/b.mov"});
+        auto model = fixture.makeModel(testing::fileWithLibrary(folder));
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        const RecordList first = model->file().records;
+
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QVERIFY(model->file().records.sharesBlockWith(first));
+        QCOMPARE(fixture.stack->count(), 2);
+
+        testing::makeFolder(folder, {"c.mov"});
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QVERIFY(!model->file().records.sharesBlockWith(first));
+        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b.mov", "c.mov"}));
+    }
+
     // Records read from one folder never land in the scan file of another.
     void libraryChangedDuringAScan() {
         const QString first = testing::makeFolder(fixture.path("First"), numberedFiles(300, "mov"));
