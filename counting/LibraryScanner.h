@@ -48,10 +48,9 @@ using Progress = std::function<void(std::int64_t finished)>;
 FileList listFiles(const std::filesystem::path& folder, std::stop_token stop = {});
 
 // Reads every file with max(concurrency, 1) workers (never more than the files need). The
-// records come grouped by worker: each worker's in the order it took its files, the workers in
-// the order they finished. records + skipped + failed always equals the number of files, unless
-// `stop` is requested: then each worker ends after the file it is reading, and the result holds
-// only the files read so far.
+// records keep the order of the list. records + skipped + failed always equals the number of
+// files, unless `stop` is requested: then each worker ends after the file it is reading, and the
+// result holds only the files read so far.
 Result scan(const FileList& files, int concurrency, const Progress& progress = {},
             std::stop_token stop = {});
 
