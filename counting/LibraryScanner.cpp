@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -244,21 +245,23 @@ bool readInto(const FileList& files, std::size_t index, FolderOpener& folders, M
 
 // What the workers of one scan share. Each picture or movie has a slot of its own for its
 // record, in listing order, so that no record is moved between lists and files skipped by
-// their name cost no record's room.
+// their name cost no record's room. The slots are set up while the workers already read:
+// `prepare` finds each file's slot and makes the slots a stretch at a time, and a worker
+// waits only when it overtakes it.
 struct Work {
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+    // Files set up at a time: few enough that the workers start at once, enough that they
+    // seldom wait.
+    static constexpr std::size_t kPrepareStep = 2048;
 
+    // Throws std::bad_alloc before any work starts when the slots cannot be held.
     Work(const FileList& list, int rootFolder, const Progress& report, std::stop_token stopToken)
         : files(list), root(rootFolder), progress(report), stop(std::move(stopToken)),
-          slotOf(list.size(), kNoSlot) {
-        std::uint32_t count = 0;
-        for (std::size_t index = 0; index < files.size(); ++index) {
-            if (MetadataReader::kindOfName(files.name(index)) != MetadataReader::Kind::other) {
-                slotOf[index] = count++;
-            }
-        }
-        slots.resize(count);
-        filled.assign(count, 0);
+          slotOf(list.size(), kNoSlot), filled(list.size(), 0) {
+        // Room for a slot per file, so that making the slots never moves them; the room of
+        // files skipped by name is never touched.
+        slots.reserve(files.size());
+        firstSlot = slots.data();
     }
 
     const FileList& files;
@@ -267,12 +270,39 @@ struct Work {
     std::stop_token stop;
     std::vector<std::uint32_t> slotOf; // per file: its slot, or kNoSlot for a skipped one
     std::vector<MediaRecord> slots;
-    std::vector<char> filled; // per slot: whether it holds a record
+    MediaRecord* firstSlot = nullptr;     // the slots' room, which never moves
+    std::vector<char> filled;             // per slot: whether it holds a record
+    std::atomic<std::size_t> prepared{0}; // files whose slot is set up
     Counter nextIndex;
     Counter finished;
     std::mutex countsLock;
     std::int64_t skipped = 0;
     std::int64_t failed = 0;
+
+    // Runs once, beside the workers. Never throws: the slots' room is already there.
+    void prepare() noexcept {
+        std::uint32_t count = 0;
+        for (std::size_t begin = 0; begin < files.size(); begin += kPrepareStep) {
+            const std::size_t end = std::min(files.size(), begin + kPrepareStep);
+            for (std::size_t index = begin; index < end; ++index) {
+                if (MetadataReader::kindOfName(files.name(index)) != MetadataReader::Kind::other) {
+                    slotOf[index] = count++;
+                }
+            }
+            slots.resize(count);
+            prepared.store(end, std::memory_order_release);
+            prepared.notify_all();
+        }
+    }
+
+    // The slot of a file, once it is set up.
+    std::uint32_t slotOfPrepared(std::size_t index) const {
+        for (std::size_t ready = prepared.load(std::memory_order_acquire); ready <= index;
+             ready = prepared.load(std::memory_order_acquire)) {
+            prepared.wait(ready, std::memory_order_acquire);
+        }
+        return slotOf[index];
+    }
 
     void run() {
         FolderOpener folders(files, root);
@@ -284,9 +314,9 @@ struct Work {
                 break;
             }
             const auto index = std::size_t(*taken);
-            if (const std::uint32_t slot = slotOf[index]; slot == kNoSlot) {
+            if (const std::uint32_t slot = slotOfPrepared(index); slot == kNoSlot) {
                 ++localSkipped;
-            } else if (readInto(files, index, folders, slots[slot])) {
+            } else if (readInto(files, index, folders, firstSlot[slot])) {
                 filled[slot] = 1;
             } else {
                 ++localFailed;
@@ -360,9 +390,10 @@ Result scan(const FileList& files, int concurrency, const Progress& progress,
             }
         } catch (const std::system_error&) {
             // Fewer threads than asked: those running share the whole list anyway.
-            if (threads.empty()) {
-                work.run();
-            }
+        }
+        work.prepare();
+        if (threads.empty()) {
+            work.run();
         }
     }
     if (root >= 0) {
@@ -371,7 +402,7 @@ Result scan(const FileList& files, int concurrency, const Progress& progress,
     // The records keep the listing's order.
     Result result{std::move(work.slots), work.skipped, work.failed};
     std::size_t kept = 0;
-    for (std::size_t slot = 0; slot < work.filled.size(); ++slot) {
+    for (std::size_t slot = 0; slot < result.records.size(); ++slot) {
         if (work.filled[slot] != 0 && kept++ != slot) {
             result.records[kept - 1] = std::move(result.records[slot]);
         }

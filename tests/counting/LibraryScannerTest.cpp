@@ -345,28 +345,37 @@ TEST(LibraryScannerScan, aFileThatBecameAFifoDoesNotStopTheScan) {
                            {"other.jpg image/jpeg Cam", "clip.mov video/quicktime "}));
 }
 
-TEST(LibraryScannerScan, manyWorkersReportEachCountOnce) {
+// More files than the scan sets up at once, so that the workers overtake its setup.
+TEST(LibraryScannerScan, manyWorkersReportEachCountOnceAndKeepTheListingOrder) {
+    constexpr int kFiles = 5000;
     TempFolder folder;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < kFiles; ++i) {
         const std::string name = std::to_string(i);
         if (i % 4 == 3) {
             folder.write(name + ".txt", "");
         } else {
-            folder.write(name + ".jpg", jpeg("Cam" + name));
+            folder.write(name + ".jpg", i % 8 == 5 ? "broken" : jpeg("Cam" + name));
+        }
+    }
+    const FileList files = LibraryScanner::listFiles(folder.root());
+    std::vector<std::string> expected;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        const int number = std::stoi(std::string(files.name(file)));
+        if (number % 4 != 3 && number % 8 != 5) {
+            expected.emplace_back(files.name(file));
         }
     }
     ProgressLog progress;
-    const auto result =
-        LibraryScanner::scan(LibraryScanner::listFiles(folder.root()), 8, progress.function());
-    EXPECT_EQ(progress.sorted(), oneTo(400));
-    EXPECT_EQ(result.skipped, 100);
-    EXPECT_EQ(result.failed, 0);
-    std::set<std::string> names;
+    const auto result = LibraryScanner::scan(files, 8, progress.function());
+    EXPECT_EQ(progress.sorted(), oneTo(kFiles));
+    EXPECT_EQ(result.skipped, kFiles / 4);
+    EXPECT_EQ(result.failed, kFiles / 8);
+    std::vector<std::string> names;
     for (const auto& record : result.records) {
         EXPECT_EQ(record.make, "Cam" + fs::path(record.fileName).stem().string());
-        names.insert(record.fileName);
+        names.push_back(record.fileName);
     }
-    EXPECT_EQ(names.size(), 300u);
+    EXPECT_EQ(names, expected);
 }
 
 TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
