@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <set>
+#include <span>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
@@ -224,85 +225,92 @@ private:
     std::vector<FileList::Index> chain_;
 };
 
-// Reads a picture or movie into its slot; false when a picture gives no record.
-bool readInto(const FileList& files, std::size_t index, FolderOpener& folders, MediaRecord& slot) {
+// Reads a picture or movie; absent when a picture gives no record.
+std::optional<MediaRecord> read(const FileList& files, std::size_t index, MetadataReader::Kind kind,
+                                FolderOpener& folders) {
     const std::string_view name = files.name(index);
-    std::optional<MediaRecord> record;
     try {
         const FileByteSource source(folders.open(files.folder(index)), name.data());
-        record = MetadataReader::kindOfName(name) == MetadataReader::Kind::image
-                     ? MetadataReader::readImage(source, name)
-                     : MetadataReader::readMovie(source, name);
+        return kind == MetadataReader::Kind::image ? MetadataReader::readImage(source, name)
+                                                   : MetadataReader::readMovie(source, name);
     } catch (const std::exception&) {
         // Out of memory on one odd file costs that file, not the scan.
+        return std::nullopt;
     }
-    if (!record) {
-        return false;
-    }
-    slot = std::move(*record);
-    return true;
 }
 
-// What the workers of one scan share. Each picture or movie has a slot of its own for its
-// record, in listing order, so that no record is moved between lists and files skipped by
-// their name cost no record's room. The slots are set up while the workers already read:
-// `prepare` finds each file's slot and makes the slots a stretch at a time, and a worker
-// waits only when it overtakes it.
-struct Work {
-    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
-    // Files set up at a time: few enough that the workers start at once, enough that they
-    // seldom wait.
-    static constexpr std::size_t kPrepareStep = 2048;
-
-    // Throws std::bad_alloc before any work starts when the slots cannot be held.
-    Work(const FileList& list, int rootFolder, const Progress& report, std::stop_token stopToken)
-        : files(list), root(rootFolder), progress(report), stop(std::move(stopToken)),
-          slotOf(list.size(), kNoSlot), filled(list.size(), 0) {
-        // Room for a slot per file, so that making the slots never moves them; the room of
-        // files skipped by name is never touched.
-        slots.reserve(files.size());
-        firstSlot = slots.data();
+// The records of one scan, taken in listing order. While they equal the previous scan's, none
+// is kept: a rescan of an unchanged library holds no second list. The first that differs makes
+// the list, from the previous records matched so far.
+class RecordSink {
+public:
+    // Throws std::bad_alloc, before any record is read, when `room` records cannot be held. The
+    // room is reserved, not filled: only the pages that records are written to take memory.
+    RecordSink(std::span<const MediaRecord> previous, std::size_t room) : previous_(previous) {
+        records_.reserve(room);
     }
+
+    void take(MediaRecord record) {
+        if (!diverged_) {
+            if (matched_ < previous_.size() && record == previous_[matched_]) {
+                ++matched_;
+                return;
+            }
+            diverge();
+        }
+        records_.push_back(std::move(record));
+    }
+
+    // Moves the records into `result`, or tells it that they are the previous ones.
+    void finish(Result& result) {
+        result.matchesPrevious = !diverged_ && matched_ == previous_.size();
+        if (result.matchesPrevious) {
+            return;
+        }
+        if (!diverged_) {
+            diverge();
+        }
+        result.records = std::move(records_);
+    }
+
+private:
+    void diverge() {
+        diverged_ = true;
+        records_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(matched_));
+    }
+
+    std::span<const MediaRecord> previous_;
+    std::size_t matched_ = 0;
+    bool diverged_ = false;
+    std::vector<MediaRecord> records_;
+};
+
+// What the workers of one scan share. A file's record waits only until every file before it
+// is settled (read, failed or skipped by its name), and then goes to the sink, so that records
+// are neither moved between lists nor held longer than the workers are apart. Nothing is set up
+// per file beforehand but two small marks, so the workers start at once.
+struct Work {
+    Work(const FileList& list, int rootFolder, const Progress& report, std::stop_token stopToken,
+         std::span<const MediaRecord> previous)
+        : files(list), root(rootFolder), progress(report), stop(std::move(stopToken)),
+          settled(list.size()), waiting(list.size()), sink(previous, list.size()) {}
 
     const FileList& files;
     int root;
     const Progress& progress;
     std::stop_token stop;
-    std::vector<std::uint32_t> slotOf; // per file: its slot, or kNoSlot for a skipped one
-    std::vector<MediaRecord> slots;
-    MediaRecord* firstSlot = nullptr;     // the slots' room, which never moves
-    std::vector<char> filled;             // per slot: whether it holds a record
-    std::atomic<std::size_t> prepared{0}; // files whose slot is set up
+    // Per file: whether it is settled, and then its record until the sink takes it. A file's
+    // worker writes both; once it is settled, the holder of sinkLock reads them.
+    std::vector<std::atomic<bool>> settled;
+    std::vector<std::unique_ptr<MediaRecord>> waiting;
+    std::mutex sinkLock;  // guards next and sink
+    std::size_t next = 0; // the first file not yet taken by the sink
+    RecordSink sink;
     Counter nextIndex;
     Counter finished;
     std::mutex countsLock;
     std::int64_t skipped = 0;
     std::int64_t failed = 0;
-
-    // Runs once, beside the workers. Never throws: the slots' room is already there.
-    void prepare() noexcept {
-        std::uint32_t count = 0;
-        for (std::size_t begin = 0; begin < files.size(); begin += kPrepareStep) {
-            const std::size_t end = std::min(files.size(), begin + kPrepareStep);
-            for (std::size_t index = begin; index < end; ++index) {
-                if (MetadataReader::kindOfName(files.name(index)) != MetadataReader::Kind::other) {
-                    slotOf[index] = count++;
-                }
-            }
-            slots.resize(count);
-            prepared.store(end, std::memory_order_release);
-            prepared.notify_all();
-        }
-    }
-
-    // The slot of a file, once it is set up.
-    std::uint32_t slotOfPrepared(std::size_t index) const {
-        for (std::size_t ready = prepared.load(std::memory_order_acquire); ready <= index;
-             ready = prepared.load(std::memory_order_acquire)) {
-            prepared.wait(ready, std::memory_order_acquire);
-        }
-        return slotOf[index];
-    }
 
     void run() {
         FolderOpener folders(files, root);
@@ -314,13 +322,14 @@ struct Work {
                 break;
             }
             const auto index = std::size_t(*taken);
-            if (const std::uint32_t slot = slotOfPrepared(index); slot == kNoSlot) {
+            std::optional<MediaRecord> record;
+            if (const auto kind = MetadataReader::kindOfName(files.name(index));
+                kind == MetadataReader::Kind::other) {
                 ++localSkipped;
-            } else if (readInto(files, index, folders, firstSlot[slot])) {
-                filled[slot] = 1;
-            } else {
+            } else if (record = read(files, index, kind, folders); !record) {
                 ++localFailed;
             }
+            settle(index, std::move(record));
             if (progress) {
                 progress(finished.increment());
             }
@@ -328,6 +337,35 @@ struct Work {
         std::lock_guard guard(countsLock);
         skipped += localSkipped;
         failed += localFailed;
+    }
+
+    // Takes whatever the workers left; the records of a stopped scan's unread files are missing.
+    void finish(Result& result) {
+        for (; next < waiting.size(); ++next) {
+            if (waiting[next]) {
+                sink.take(std::move(*waiting[next]));
+            }
+        }
+        sink.finish(result);
+    }
+
+private:
+    // Whoever finds the sink free hands it what has settled in order: no worker waits for
+    // another, and the end of the scan takes whatever is left.
+    void settle(std::size_t index, std::optional<MediaRecord> record) {
+        if (record) {
+            waiting[index] = std::make_unique<MediaRecord>(std::move(*record));
+        }
+        settled[index].store(true, std::memory_order_release);
+        const std::unique_lock guard(sinkLock, std::try_to_lock);
+        if (!guard) {
+            return;
+        }
+        for (; next < settled.size() && settled[next].load(std::memory_order_acquire); ++next) {
+            if (const auto held = std::move(waiting[next])) {
+                sink.take(std::move(*held));
+            }
+        }
     }
 };
 
@@ -376,10 +414,10 @@ FileList listFiles(const std::filesystem::path& folder, std::stop_token stop) {
     return files;
 }
 
-Result scan(const FileList& files, int concurrency, const Progress& progress,
-            std::stop_token stop) {
+Result scan(const FileList& files, int concurrency, const Progress& progress, std::stop_token stop,
+            std::span<const MediaRecord> previous) {
     const int root = files.empty() ? -1 : ::open(files.root().c_str(), kFolderFlags);
-    Work work(files, root, progress, std::move(stop));
+    Work work(files, root, progress, std::move(stop), previous);
     const auto needed = std::max<std::size_t>(files.size(), 1);
     const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers), needed));
     {
@@ -390,24 +428,16 @@ Result scan(const FileList& files, int concurrency, const Progress& progress,
             }
         } catch (const std::system_error&) {
             // Fewer threads than asked: those running share the whole list anyway.
-        }
-        work.prepare();
-        if (threads.empty()) {
-            work.run();
+            if (threads.empty()) {
+                work.run();
+            }
         }
     }
     if (root >= 0) {
         ::close(root);
     }
-    // The records keep the listing's order.
-    Result result{std::move(work.slots), work.skipped, work.failed};
-    std::size_t kept = 0;
-    for (std::size_t slot = 0; slot < result.records.size(); ++slot) {
-        if (work.filled[slot] != 0 && kept++ != slot) {
-            result.records[kept - 1] = std::move(result.records[slot]);
-        }
-    }
-    result.records.erase(result.records.begin() + std::ptrdiff_t(kept), result.records.end());
+    Result result{{}, false, work.skipped, work.failed};
+    work.finish(result);
     return result;
 }
 

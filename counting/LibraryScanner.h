@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -16,7 +17,8 @@
 namespace tarnvik::LibraryScanner {
 
 struct Result {
-    std::vector<MediaRecord> records; // one per picture or movie read
+    std::vector<MediaRecord> records; // one per picture or movie read, unless matchesPrevious
+    bool matchesPrevious = false;     // the records read equal the previous ones, kept instead
     std::int64_t skipped = 0;         // files that are neither pictures nor movies by extension
     std::int64_t failed = 0;          // pictures (or files of either kind whose reading failed)
 };
@@ -50,8 +52,10 @@ FileList listFiles(const std::filesystem::path& folder, std::stop_token stop = {
 // Reads every file with max(concurrency, 1) workers (never more than the files need). The
 // records keep the order of the list. records + skipped + failed always equals the number of
 // files, unless `stop` is requested: then each worker ends after the file it is reading, and the
-// result holds only the files read so far.
+// result holds only the files read so far. A rescan passes the records of the last scan as
+// `previous`: when it reads just those, the result has matchesPrevious set and no records of
+// its own (the previous ones stand for them), and no second list of them was ever held.
 Result scan(const FileList& files, int concurrency, const Progress& progress = {},
-            std::stop_token stop = {});
+            std::stop_token stop = {}, std::span<const MediaRecord> previous = {});
 
 } // namespace tarnvik::LibraryScanner

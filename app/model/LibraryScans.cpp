@@ -29,9 +29,9 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// A rescan that finds what the last one found keeps the block the file and its undo steps
-// already hold, so rescanning an unchanged library costs no memory; the new list is freed here,
-// off the window's thread.
+// A read of the database that finds what the last one found keeps the block the file and its
+// undo steps already hold, so reading an unchanged library again costs no memory; the new list
+// is freed here, off the window's thread.
 RecordList sharedIfUnchanged(std::vector<tarnvik::MediaRecord> records,
                              const RecordList& previous) {
     if (std::ranges::equal(records, previous)) {
@@ -169,14 +169,18 @@ void LibraryModel::scanFiles() {
                 Qt::QueuedConnection);
             // The scan's share of the model keeps `target` alive until the completion, which is
             // posted after every progress update.
-            auto result = tarnvik::LibraryScanner::scan(
-                files, 8,
-                [target, total](std::int64_t done) { target->reportProgress(done, total); }, stop);
+            const auto reportDone = [target, total](std::int64_t done) {
+                target->reportProgress(done, total);
+            };
+            auto result = tarnvik::LibraryScanner::scan(files, 8, reportDone, stop, previous);
             const double duration = stopwatch.seconds();
             qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total), duration);
+            // A rescan that finds what the last one found keeps the block the file and its undo
+            // steps already hold; the scanner never made a second one.
+            RecordList records =
+                result.matchesPrevious ? previous : RecordList(std::move(result.records));
             post(std::move(model), stop,
-                 [records = sharedIfUnchanged(std::move(result.records), previous), duration,
-                  libraryRoot](LibraryModel& m) mutable {
+                 [records = std::move(records), duration, libraryRoot](LibraryModel& m) mutable {
                      m.finishScan(std::move(records), false, duration, libraryRoot);
                  });
         });

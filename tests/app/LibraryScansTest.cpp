@@ -205,9 +205,11 @@ private slots:
         QVERIFY(!model->sourceNotice());
     }
 
-    // Rescanning an unchanged library must not add a block of records per undo step.
+    // Rescanning an unchanged library must not add a block of records per undo step; a rescan
+    // that finds a change gives the new records, and Undo and Redo switch between the blocks.
     void aRescanOfAnUnchangedLibraryKeepsItsBlock() {
-        const QString folder = testing::makeFolder(fixture.path("Same"), {"a.mov", "sub/b.mov"});
+        const QString folder =
+            testing::makeFolder(fixture.path("Same"), {"a.mov", "sub/b.mov", "c.mov"});
         auto model = fixture.makeModel(testing::fileWithLibrary(folder));
         model->rescan();
         QVERIFY(testing::waitForScan(*model));
@@ -218,11 +220,22 @@ private slots:
         QVERIFY(model->file().records.sharesBlockWith(first));
         QCOMPARE(fixture.stack->count(), 2);
 
-        testing::makeFolder(folder, {"c.mov"});
+        QVERIFY(QDir(folder).rename("sub/b.mov", "sub/b2.mov"));
         model->rescan();
         QVERIFY(testing::waitForScan(*model));
-        QVERIFY(!model->file().records.sharesBlockWith(first));
-        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b.mov", "c.mov"}));
+        const RecordList changed = model->file().records;
+        QVERIFY(!changed.sharesBlockWith(first));
+        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b2.mov", "c.mov"}));
+        // Only the renamed file's record differs, where it stands.
+        QCOMPARE(changed.size(), first.size());
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            QCOMPARE(changed[i] == first[i], first[i].fileName != "b.mov");
+        }
+
+        fixture.stack->undo();
+        QVERIFY(model->file().records.sharesBlockWith(first));
+        fixture.stack->redo();
+        QVERIFY(model->file().records.sharesBlockWith(changed));
     }
 
     // Records read from one folder never land in the scan file of another.

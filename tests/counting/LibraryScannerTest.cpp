@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <gmock/gmock.h>
 #include <grp.h>
@@ -406,6 +407,62 @@ TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
     EXPECT_TRUE(empty.records.empty());
     EXPECT_EQ(empty.skipped + empty.failed, 0);
     EXPECT_TRUE(progress.values.empty());
+}
+
+std::vector<std::string> describe(const std::vector<MediaRecord>& records) {
+    std::vector<std::string> described;
+    for (const MediaRecord& record : records) {
+        described.push_back(record.fileName + " " + record.make);
+    }
+    return described;
+}
+
+// A rescan given the last scan's records holds no second list when it reads just those, and
+// otherwise gives what a scan without them gives, in the listing's order: wherever the first
+// difference is, and with files that fail and files skipped by name among the others.
+TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
+    using Records = std::vector<MediaRecord>;
+    const std::vector<std::pair<const char*, std::function<void(TempFolder&, const Records&)>>>
+        changes{
+            {"nothing", [](TempFolder&, const Records&) {}},
+            {"a camera", [](TempFolder& f, const Records&) { f.write("150.jpg", jpeg("New")); }},
+            {"a picture broken",
+             [](TempFolder& f, const Records&) { f.write("150.jpg", "not a picture"); }},
+            {"a picture added",
+             [](TempFolder& f, const Records&) { f.write("new.jpg", jpeg("A")); }},
+            {"the first removed",
+             [](TempFolder& f, const Records& r) { fs::remove(f.root() / r.front().fileName); }},
+            {"the last removed",
+             [](TempFolder& f, const Records& r) { fs::remove(f.root() / r.back().fileName); }},
+            {"all removed",
+             [](TempFolder& f, const Records& r) {
+                 for (const MediaRecord& record : r) {
+                     fs::remove(f.root() / record.fileName);
+                 }
+             }},
+        };
+    for (const auto& [change, apply] : changes) {
+        SCOPED_TRACE(change);
+        TempFolder folder;
+        for (int i = 0; i < 300; ++i) {
+            folder.write(std::to_string(i) + ".jpg", jpeg("Cam" + std::to_string(i % 7)));
+        }
+        folder.write("7.jpg", "not a picture");
+        folder.write("notes.txt", "");
+        const Records previous =
+            LibraryScanner::scan(LibraryScanner::listFiles(folder.root()), 8).records;
+        ASSERT_EQ(previous.size(), 299u);
+        apply(folder, previous);
+        const FileList files = LibraryScanner::listFiles(folder.root());
+        const auto fresh = LibraryScanner::scan(files, 1);
+        const auto rescan = LibraryScanner::scan(files, 8, {}, {}, previous);
+        EXPECT_EQ(rescan.matchesPrevious, std::string_view(change) == "nothing");
+        EXPECT_EQ(describe(rescan.matchesPrevious ? previous : rescan.records),
+                  describe(fresh.records));
+        EXPECT_TRUE(!rescan.matchesPrevious || rescan.records.empty());
+        EXPECT_EQ(rescan.failed, fresh.failed);
+        EXPECT_EQ(rescan.skipped, 1);
+    }
 }
 
 // A stopped scan ends after the files its workers were reading, whatever is left to read.
