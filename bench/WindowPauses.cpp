@@ -6,12 +6,15 @@
 //
 //   bench_WindowPauses scan FOLDER [SCANS]    chooses FOLDER, scans it SCANS times (1), then
 //                                             Undo and Redo once each
-//   bench_WindowPauses document PACKAGE       opens PACKAGE, then saves it in place
+//   bench_WindowPauses document PACKAGE       shows an empty window, opens PACKAGE, then saves
+//                                             it in place; prints the memory of each stretch
 //   bench_WindowPauses make-document PATH N   writes a package of N sample records
 //   bench_WindowPauses quit FOLDER            chooses FOLDER and quits once its scan is under
 //                                             way; prints the monotonic time of the request
 //
-// Each phase prints "phase=… seconds=… longest_pause_ms=…"; the end "peak_rss_mib=… rss_mib=…".
+// Each phase prints "phase=… seconds=… longest_pause_ms=…"; the end of a scan
+// "peak_rss_mib=… rss_mib=…", and a document "memory=… peak_rss_mib=… rss_mib=…" for the empty
+// window, the open and the save, each from the end of the one before.
 #include "BenchSupport.h"
 #include "DocumentController.h"
 #include "DocumentPanels.h"
@@ -32,6 +35,8 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -158,15 +163,43 @@ void scanFolder(DocumentController& documents, int scans) {
         "redo", [&] { window->undoStack()->redo(); }, [] { return true; });
 }
 
-// Saved in place: the save that replaces an existing package.
+// A value of /proc/self/status, in MiB.
+double statusMiB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    double kib = 0;
+    while (status >> name) {
+        if (name == key + ":" && status >> kib) {
+            return kib / 1024;
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+// The peak and resident size since the last reset, which starts the next stretch.
+void reportMemory(const char* stretch) {
+    std::printf("memory=%s peak_rss_mib=%.1f rss_mib=%.1f\n", stretch, statusMiB("VmHWM"),
+                statusMiB("VmRSS"));
+    std::fflush(stdout);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Saved in place: the save that replaces an existing package. The memory of the application
+// with an empty window, then what opening and saving add to it.
 void openAndSave(DocumentController& documents, const QString& path) {
+    documents.newDocument();
+    settle();
+    reportMemory("bare-window");
     DocumentWindow* window = nullptr;
     phase(
         "open", [&] { window = documents.openDocument(path); }, [&] { return window != nullptr; });
+    reportMemory("open");
     bool saved = false;
     QObject::connect(window, &DocumentWindow::saved, [&] { saved = true; });
     phase(
         "save", [&] { window->save(); }, [&] { return saved; });
+    reportMemory("save");
 }
 
 void quitDuringScan(DocumentController& documents) {
@@ -226,7 +259,9 @@ int main(int argc, char** argv) {
     if (mode == "scan") {
         scanFolder(documents, argc > 3 ? std::atoi(argv[3]) : 1);
     } else if (mode == "document") {
+        // Its memory is printed stretch by stretch.
         openAndSave(documents, target);
+        return 0;
     } else if (mode == "quit") {
         QTimer::singleShot(0, [&] { quitDuringScan(documents); });
         app.exec();

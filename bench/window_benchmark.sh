@@ -2,10 +2,11 @@
 # The window's thread while a real document window works, offscreen: the longest pause a 1 ms
 # timer on it sees while a folder of FILE_COUNT files is chosen, scanned and shown, rescanned,
 # undone and redone, and while a document of FILE_COUNT records is opened and saved; the peak
-# memory of one scan beside three in one window, and of the opened document beside the file's
-# size; the time from a quit during a scan to the end of the process. Goals at 100,000: no
-# pause over 50 ms; three scans within 1.3 times the peak of one; the opened document within
-# twice the file's size (at 1,000,000 records); the end within 1 s of the quit.
+# memory of one scan beside three in one window, and what the opened document adds to an empty
+# window beside the file's size; the time from a quit during a scan to the end of the process.
+# Goals at 100,000: no pause over 50 ms; three scans within 1.3 times the peak of one; the
+# opened document within twice the file's size (at 1,000,000 records); the end within 1 s of
+# the quit.
 #
 #   bench/window_benchmark.sh [BUILD_DIR] [FILE_COUNT] [RUNS]
 #
@@ -53,7 +54,12 @@ for ((run = 1; run <= runs; run++)); do
     echo "-- three scans in one window"
     "$bench" scan "$work/library" 3 | grep -v '^phase=\(undo\|redo\)'
     echo "-- open and save (document of $((document_kib / 1024)) MiB)"
-    "$bench" document "$work/Sample.kestrana"
+    "$bench" document "$work/Sample.kestrana" | awk -v file_kib="$document_kib" '
+        { print }
+        /^memory=bare-window/ { split($3, r, "="); bare = r[2] }
+        /^memory=open/ { split($2, p, "="); split($3, r, "=")
+            printf "opened document over the empty window: resident %.2fx, peak %.2fx the file\n",
+                (r[2] - bare) * 1024 / file_kib, (p[2] - bare) * 1024 / file_kib }'
     echo "-- quit during a scan"
     python3 - "$bench" "$work/library" <<'PY'
 import subprocess, sys, time
