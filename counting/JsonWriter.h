@@ -30,7 +30,9 @@ public:
 
     const std::string& text() const { return out_; }
     std::string take() { return std::move(out_); }
-    void reserve(std::size_t bytes) { out_.reserve(bytes); }
+    // Forgets the text written so far, once it is handed on, but not where writing stands: a
+    // large document goes out a piece at a time.
+    void clearText() { out_.clear(); }
 
 private:
     void separate();

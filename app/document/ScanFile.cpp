@@ -117,8 +117,9 @@ void writeScan(tarnvik::JsonWriter& writer, const ScanFile::Scan& scan) {
     writer.endObject();
 }
 
-// Room for a typical record, so that the text is rarely reallocated while it is written.
-constexpr std::size_t bytesPerRecord = 512;
+// Text handed on at a time: enough that writing it costs few calls, small beside any document
+// worth writing in pieces.
+constexpr std::size_t pieceBytes = 1 << 20;
 
 bool sameText(const QString& a, const QString& b) {
     return a == b || tarnvik::text::canonicallyEqual(view(a.toUtf8()), view(b.toUtf8()));
@@ -145,8 +146,17 @@ ScanFile ScanFile::decode(std::string bytes) {
 }
 
 std::string ScanFile::encoded() const {
+    std::string bytes;
+    encode([&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
+void ScanFile::encode(const std::function<void(std::string_view)>& out) const {
     tarnvik::JsonWriter writer;
-    writer.reserve(records.size() * bytesPerRecord + 1024);
+    const auto handOn = [&] {
+        out(writer.text());
+        writer.clearText();
+    };
     try {
         writer.startObject();
         writer.key("formatVersion");
@@ -159,6 +169,9 @@ std::string ScanFile::encoded() const {
         writer.startArray();
         for (const tarnvik::MediaRecord& record : records) {
             record.writeJson(writer);
+            if (writer.text().size() >= pieceBytes) {
+                handOn();
+            }
         }
         writer.endArray();
         if (scan) {
@@ -169,7 +182,7 @@ std::string ScanFile::encoded() const {
     } catch (const std::invalid_argument& error) {
         throw DocumentError(DocumentError::Code::invalidValue, QString::fromUtf8(error.what()));
     }
-    return writer.take();
+    handOn();
 }
 
 bool operator==(const ScanFile::Library& a, const ScanFile::Library& b) {

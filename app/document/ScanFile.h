@@ -7,8 +7,10 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrana {
 
@@ -42,6 +44,10 @@ struct ScanFile {
     // The exact bytes of "document.json": compact, keys sorted at every level. Throws
     // DocumentError (invalidValue) for a value that JSON cannot hold.
     std::string encoded() const;
+    // The same bytes, handed to `out` in pieces of about a megabyte as they are written, so
+    // that a large document is never held as text beside its records. A value that JSON cannot
+    // hold throws once the pieces before it were handed on; so does whatever `out` throws.
+    void encode(const std::function<void(std::string_view)>& out) const;
 
     Q_DECLARE_TR_FUNCTIONS(ScanFile)
 };

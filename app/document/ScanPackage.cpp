@@ -135,12 +135,13 @@ void writeAll(int fd, std::string_view bytes, const fs::path& document) {
     }
 }
 
-void writeDurably(const fs::path& path, std::string_view bytes, const fs::path& document) {
+void writeDurably(const fs::path& path, const ScanFile& file, const fs::path& document) {
     Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!out.isOpen()) {
         failWrite(document, errno);
     }
-    writeAll(out.get(), bytes, document);
+    // Written as it is encoded: a large document is never held as text as well.
+    file.encode([&](std::string_view piece) { writeAll(out.get(), piece, document); });
     if (::fsync(out.get()) != 0 || out.close() != 0) {
         failWrite(document, errno);
     }
@@ -243,7 +244,7 @@ public:
     Save(const Save&) = delete;
     Save& operator=(const Save&) = delete;
 
-    void run(std::string_view bytes) {
+    void run(const ScanFile& file) {
         refuseForeignFolder(target_, document_);
         removeLeftovers();
         step("leftovers removed");
@@ -251,7 +252,7 @@ public:
             failWrite(document_, errno);
         }
         step("staging folder made");
-        writeDurably(staging_ / documentFileName, bytes, document_);
+        writeDurably(staging_ / documentFileName, file, document_);
         step("document written");
         syncFolder(staging_, document_);
         step("staging folder synced");
@@ -360,8 +361,7 @@ ScanFile read(const fs::path& location) {
 }
 
 void write(const ScanFile& file, const fs::path& package, const SaveSeams& seams) {
-    const std::string bytes = file.encoded();
-    Save(package, seams).run(bytes);
+    Save(package, seams).run(file);
 }
 
 } // namespace kestrana::ScanPackage

@@ -135,7 +135,8 @@ private slots:
         const fs::path parent = folder("written");
         fs::create_directory(parent);
         const fs::path package = parent / "Trip.kestrana";
-        // Megabytes of text: reading gives pages back as it goes, which must lose nothing.
+        // Megabytes of text: written a piece at a time, and read giving pages back as it goes;
+        // neither must lose anything.
         ScanFile file = fileWith(30000, "Trip");
         file.scan =
             ScanFile::Scan{std::chrono::sys_days(std::chrono::year(2024) / 5 / 1), 2.5, "files"};
@@ -394,7 +395,9 @@ private slots:
         const ScanFile previous = fileWith(2, "Previous");
         ScanPackage::write(previous, package);
 
-        ScanFile next = fileWith(2000, "Next"); // far more than the 16 KiB allowed below
+        // More than one piece of text, so that the save fails after writing some; far more than
+        // the 16 KiB allowed below.
+        ScanFile next = fileWith(8000, "Next");
         if (failure == "nan") {
             next.scan = ScanFile::Scan{std::chrono::system_clock::now(), std::nan(""), "files"};
         }
