@@ -188,12 +188,15 @@ QByteArray readBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString samplePhoto(const QString& corpus, const QString& name) {
+    return corpus + QLatin1Char('/') + photosFolder + QStringLiteral("/jpg/") + name;
+}
+
 // Copies two of the sample photos into a new folder.
 QString copyPhotos(const QString& corpus, const QString& folder) {
     makeFolder(folder);
     for (const QString& name : {QStringLiteral("Canon_40D.jpg"), QStringLiteral("Nikon_D70.jpg")}) {
-        QFile::copy(corpus + QLatin1Char('/') + photosFolder + QStringLiteral("/jpg/") + name,
-                    folder + QLatin1Char('/') + name);
+        QFile::copy(samplePhoto(corpus, name), folder + QLatin1Char('/') + name);
     }
     return folder;
 }
@@ -551,6 +554,37 @@ private slots:
         QVERIFY(waitForScan(window));
         QCOMPARE(shownCounts(window), QStringLiteral("0 pictures  ·  0 cameras  ·  0 lenses"));
         QCOMPARE(fixture_->panels->errors.size(), 1);
+    }
+
+    // A rescan that finds the library as it was shows the same; one that finds a picture
+    // changed in place (the same name, another camera) shows the change, and Undo and Redo
+    // go back and forth between the cameras before and after.
+    void aRescanShowsAPictureThatChangedInPlace() {
+        const QString corpus = corpusDir();
+        if (corpus.isEmpty()) {
+            QSKIP("the sample files are not here (KESTRANA_CORPUS_DIR)");
+        }
+        const QString folder = copyPhotos(corpus, fixture_->path(QStringLiteral("Photos")));
+        DocumentWindow* window = scannedWindow(folder);
+        const QStringList before{QStringLiteral("All Cameras 2"), QStringLiteral("Cameras "),
+                                 QStringLiteral("Canon EOS 40D 1"), QStringLiteral("Nikon D70 1")};
+        QCOMPARE(sidebarRows(window), before);
+        press(window, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(waitForScan(window));
+        QCOMPARE(sidebarRows(window), before);
+
+        const QString changed = folder + QStringLiteral("/Nikon_D70.jpg");
+        QVERIFY(QFile::remove(changed));
+        QVERIFY(QFile::copy(samplePhoto(corpus, QStringLiteral("Pentax_K10D.jpg")), changed));
+        press(window, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(waitForScan(window));
+        QStringList after = before;
+        after.last() = QStringLiteral("PENTAX Corporation PENTAX K10D 1");
+        QCOMPARE(sidebarRows(window), after);
+        trigger(window, "Edit", "Undo Rescan");
+        QCOMPARE(sidebarRows(window), before);
+        trigger(window, "Edit", "Redo Rescan");
+        QCOMPARE(sidebarRows(window), after);
     }
 
     // Every page of the manual opens from its row, clicked; the arrow keys walk the pages over
