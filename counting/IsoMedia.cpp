@@ -1,5 +1,7 @@
 #include "IsoMedia.h"
 
+#include "TextRules.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -205,24 +207,6 @@ Box metaContents(const ByteSource& source, const Box& meta) {
 
 // --- Movies ---------------------------------------------------------------------------------
 
-void appendUtf8(std::string& out, std::uint32_t scalar) {
-    if (scalar < 0x80) {
-        out += char(scalar);
-    } else if (scalar < 0x800) {
-        out += char(0xC0 | (scalar >> 6));
-        out += char(0x80 | (scalar & 0x3F));
-    } else if (scalar < 0x10000) {
-        out += char(0xE0 | (scalar >> 12));
-        out += char(0x80 | ((scalar >> 6) & 0x3F));
-        out += char(0x80 | (scalar & 0x3F));
-    } else {
-        out += char(0xF0 | (scalar >> 18));
-        out += char(0x80 | ((scalar >> 12) & 0x3F));
-        out += char(0x80 | ((scalar >> 6) & 0x3F));
-        out += char(0x80 | (scalar & 0x3F));
-    }
-}
-
 // Big-endian UTF-16 (a byte-order mark may switch it to little-endian); unpaired surrogates
 // become U+FFFD.
 std::string utf16ToUtf8(std::string_view bytes) {
@@ -248,7 +232,7 @@ std::string utf16ToUtf8(std::string_view bytes) {
         } else if (scalar >= 0xD800 && scalar < 0xE000) {
             scalar = 0xFFFD;
         }
-        appendUtf8(out, scalar);
+        text::appendUtf8(out, scalar);
     }
     return out;
 }

@@ -273,6 +273,24 @@ std::optional<double> parseDouble(std::string_view text) {
     return value;
 }
 
+void appendUtf8(std::string& out, std::uint32_t scalar) {
+    if (scalar < 0x80) {
+        out += char(scalar);
+    } else if (scalar < 0x800) {
+        out += char(0xC0 | (scalar >> 6));
+        out += char(0x80 | (scalar & 0x3F));
+    } else if (scalar < 0x10000) {
+        out += char(0xE0 | (scalar >> 12));
+        out += char(0x80 | ((scalar >> 6) & 0x3F));
+        out += char(0x80 | (scalar & 0x3F));
+    } else {
+        out += char(0xF0 | (scalar >> 18));
+        out += char(0x80 | ((scalar >> 12) & 0x3F));
+        out += char(0x80 | ((scalar >> 6) & 0x3F));
+        out += char(0x80 | (scalar & 0x3F));
+    }
+}
+
 std::optional<long long> roundedInteger(double value) {
     if (!std::isfinite(value)) {
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ std::string_view trimmed(std::string_view text);
 // Accepts what std::from_chars accepts for general format, plus a leading '+', "inf",
 // "infinity" and "nan" in any case.
 std::optional<double> parseDouble(std::string_view text);
+
+// Appends the UTF-8 form of a Unicode scalar value (at most U+10FFFF, no surrogate).
+void appendUtf8(std::string& out, std::uint32_t scalar);
 
 // Rounds to the nearest integer, halves away from zero; absent when not finite or outside
 // the signed 64-bit range.

@@ -83,3 +83,68 @@ TEST(XmpReader, badInputKeepsWhatWasReadAndExpandsNoEntities) {
         "aux:Lens='&e;'/>");
     EXPECT_TRUE(withDoctype.lensModel.isMissing());
 }
+
+// Packets are read by a reader of their own where they keep to plain XMP, by expat otherwise;
+// either way each gives what expat gives, up to the first fault.
+TEST(XmpReader, readsWhatExpatReadsUpToTheFirstFault) {
+    const std::string bind = " xmlns:aux='http://ns.adobe.com/exif/1.0/aux/'";
+    struct Case {
+        const char* name;
+        std::string description;
+        const char* lens; // nullptr: none read
+    };
+    const Case cases[] = {
+        {"references and line ends in a value",
+         "<rdf:Description" + bind + " aux:Lens='a&#10;b&#x9;c\td\r\ne&lt;&amp;&quot;&apos;'/>",
+         "a\nb\tc d e<&\"'"},
+        {"references and line ends in text",
+         "<rdf:Description" + bind +
+             "><aux:Lens>a&#10;b\r\nc\rd &gt; &#x20AC;</aux:Lens>"
+             "</rdf:Description>",
+         "a\nb\nc\nd > \xE2\x82\xAC"},
+        {"the default item of an alternative, around comments and instructions",
+         "<!-- lens --><rdf:Description" + bind +
+             "><aux:Lens><?pi data?><rdf:Alt><rdf:li "
+             "xml:lang='x-default'>Objectif \xC3\xA9</rdf:li>"
+             "</rdf:Alt></aux:Lens></rdf:Description>",
+         "Objectif \xC3\xA9"},
+        {"a CDATA section",
+         "<rdf:Description" + bind +
+             "><aux:Lens><![CDATA[a<b]]></aux:Lens>"
+             "</rdf:Description>",
+         "a<b"},
+        {"a prefix bound to the namespace twice",
+         "<rdf:Description xmlns:a='http://ns.adobe.com/exif/1.0/aux/'><rdf:Description" + bind +
+             " a:Lens='x'/></rdf:Description>",
+         "x"},
+        {"the aux prefix bound elsewhere",
+         "<rdf:Description xmlns:aux='urn:other' aux:Lens='x'/><rdf:Description" + bind +
+             " aux:Lens='y'/>",
+         "y"},
+        {"a fault after the lens", "<rdf:Description" + bind + " aux:Lens='kept'/><a>\xFF</a>",
+         "kept"},
+        {"an unknown prefix before the lens", "<p:a/><rdf:Description" + bind + " aux:Lens='x'/>",
+         nullptr},
+        {"bytes that are no UTF-8 before the lens",
+         "<a>\xC0\xAF</a><rdf:Description" + bind + " aux:Lens='x'/>", nullptr},
+        {"an undefined entity before the lens",
+         "<a>&nbsp;</a><rdf:Description" + bind + " aux:Lens='x'/>", nullptr},
+        {"the same attribute twice", "<rdf:Description" + bind + " aux:Lens='x' aux:Lens='y'/>",
+         nullptr},
+        {"attributes without space between them",
+         "<rdf:Description" + bind + " aux:Lens='x'aux:LensInfo='1 2 3 4'/>", nullptr},
+        {"a namespace holding expat's separator",
+         "<rdf:Description xmlns:b='urn:a|b'" + bind + " aux:Lens='x'/>", nullptr},
+        {"a second root", "</rdf:RDF></x:xmpmeta><rdf:Description" + bind + " aux:Lens='x'/>",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto aux = read(imagebytes::xmpPacket(c.description));
+        if (c.lens) {
+            EXPECT_EQ(aux.lensModel.text, c.lens);
+        } else {
+            EXPECT_TRUE(aux.lensModel.isMissing()) << aux.lensModel.text;
+        }
+    }
+}
