@@ -250,7 +250,7 @@ public:
         records_.reserve(room);
     }
 
-    void take(MediaRecord record) {
+    void take(MediaRecord&& record) {
         if (!diverged_) {
             if (matched_ < previous_.size() && record == previous_[matched_]) {
                 ++matched_;
@@ -285,26 +285,36 @@ private:
     std::vector<MediaRecord> records_;
 };
 
+// Where the record of a file waits for the sink.
+enum class Held : std::uint8_t { unsettled, nothing, inRing, ahead };
+
 // What the workers of one scan share. A file's record waits only until every file before it
 // is settled (read, failed or skipped by its name), and then goes to the sink, so that records
 // are neither moved between lists nor held longer than the workers are apart. Nothing is set up
-// per file beforehand but two small marks, so the workers start at once.
+// per file beforehand but a mark and an empty pointer, so the workers start at once.
 struct Work {
+    // Records wait in a ring of this many, by file; one read further ahead than the ring reaches
+    // (the workers passed a slow file) waits on its own.
+    static constexpr std::size_t kRing = 4096;
+
     Work(const FileList& list, int rootFolder, const Progress& report, std::stop_token stopToken,
          std::span<const MediaRecord> previous)
         : files(list), root(rootFolder), progress(report), stop(std::move(stopToken)),
-          settled(list.size()), waiting(list.size()), sink(previous, list.size()) {}
+          held(list.size()), ring(std::min(list.size(), kRing)), ahead(list.size()),
+          sink(previous, list.size()) {}
 
     const FileList& files;
     int root;
     const Progress& progress;
     std::stop_token stop;
-    // Per file: whether it is settled, and then its record until the sink takes it. A file's
-    // worker writes both; once it is settled, the holder of sinkLock reads them.
-    std::vector<std::atomic<bool>> settled;
-    std::vector<std::unique_ptr<MediaRecord>> waiting;
-    std::mutex sinkLock;  // guards next and sink
-    std::size_t next = 0; // the first file not yet taken by the sink
+    // Per file: where its record waits, written by its worker once the record is there. The
+    // holder of sinkLock takes settled files in order, and publishes how many in `taken`: the
+    // ring's place of file i is free once i - kRing is taken.
+    std::vector<std::atomic<Held>> held;
+    std::vector<MediaRecord> ring;
+    std::vector<std::unique_ptr<MediaRecord>> ahead;
+    std::atomic<std::size_t> taken{0};
+    std::mutex sinkLock; // guards sink, and the writes of `taken`
     RecordSink sink;
     Counter nextIndex;
     Counter finished;
@@ -317,11 +327,11 @@ struct Work {
         std::int64_t localSkipped = 0;
         std::int64_t localFailed = 0;
         while (!stop.stop_requested()) {
-            const auto taken = nextIndex.takeBelow(std::int64_t(files.size()));
-            if (!taken) {
+            const auto next = nextIndex.takeBelow(std::int64_t(files.size()));
+            if (!next) {
                 break;
             }
-            const auto index = std::size_t(*taken);
+            const auto index = std::size_t(*next);
             std::optional<MediaRecord> record;
             if (const auto kind = MetadataReader::kindOfName(files.name(index));
                 kind == MetadataReader::Kind::other) {
@@ -341,10 +351,8 @@ struct Work {
 
     // Takes whatever the workers left; the records of a stopped scan's unread files are missing.
     void finish(Result& result) {
-        for (; next < waiting.size(); ++next) {
-            if (waiting[next]) {
-                sink.take(std::move(*waiting[next]));
-            }
+        for (std::size_t index = taken; index < held.size(); ++index) {
+            hand(index, held[index]);
         }
         sink.finish(result);
     }
@@ -353,18 +361,35 @@ private:
     // Whoever finds the sink free hands it what has settled in order: no worker waits for
     // another, and the end of the scan takes whatever is left.
     void settle(std::size_t index, std::optional<MediaRecord> record) {
-        if (record) {
-            waiting[index] = std::make_unique<MediaRecord>(std::move(*record));
+        Held where = Held::nothing;
+        if (record && index < taken.load(std::memory_order_acquire) + ring.size()) {
+            ring[index % ring.size()] = std::move(*record);
+            where = Held::inRing;
+        } else if (record) {
+            ahead[index] = std::make_unique<MediaRecord>(std::move(*record));
+            where = Held::ahead;
         }
-        settled[index].store(true, std::memory_order_release);
+        held[index].store(where, std::memory_order_release);
         const std::unique_lock guard(sinkLock, std::try_to_lock);
         if (!guard) {
             return;
         }
-        for (; next < settled.size() && settled[next].load(std::memory_order_acquire); ++next) {
-            if (const auto held = std::move(waiting[next])) {
-                sink.take(std::move(*held));
+        for (std::size_t next = taken.load(std::memory_order_relaxed); next < held.size(); ++next) {
+            where = held[next].load(std::memory_order_acquire);
+            if (where == Held::unsettled) {
+                break;
             }
+            hand(next, where);
+            taken.store(next + 1, std::memory_order_release);
+        }
+    }
+
+    void hand(std::size_t index, Held where) {
+        if (where == Held::inRing) {
+            sink.take(std::move(ring[index % ring.size()]));
+        } else if (where == Held::ahead) {
+            sink.take(std::move(*ahead[index]));
+            ahead[index].reset();
         }
     }
 };
