@@ -1,14 +1,68 @@
 #include "document/RecordList.h"
 
+#include "Aggregator.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace kestrana {
 
+struct RecordList::Block {
+    std::vector<tarnvik::MediaRecord> records;
+    mutable std::mutex mutex;
+    // guarded by mutex
+    mutable std::unordered_map<tarnvik::AggregationOptions,
+                               std::shared_ptr<const tarnvik::Aggregation>>
+        counts;
+};
+
+// Freeing the strings of a large scan takes the window's thread tens of milliseconds, so that
+// is done aside; the application waits for Qt's pool as it ends, and this work is short.
+void RecordList::release(const Block* block) {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        QThreadPool::globalInstance()->start([block] { delete block; });
+    } else {
+        delete block;
+    }
+}
+
 RecordList::RecordList(std::vector<tarnvik::MediaRecord> records)
-    : block_(std::make_shared<const std::vector<tarnvik::MediaRecord>>(std::move(records))) {}
+    : block_(new Block{std::move(records), {}, {}}, release) {}
 
 RecordList::RecordList(std::initializer_list<tarnvik::MediaRecord> records)
     : RecordList(std::vector<tarnvik::MediaRecord>(records)) {}
+
+std::size_t RecordList::size() const {
+    return block_ ? block_->records.size() : 0;
+}
+
+const tarnvik::MediaRecord* RecordList::begin() const {
+    return block_ ? block_->records.data() : nullptr;
+}
+
+std::shared_ptr<const tarnvik::Aggregation>
+RecordList::aggregation(const tarnvik::AggregationOptions& options) const {
+    if (!block_) {
+        return std::make_shared<const tarnvik::Aggregation>(
+            tarnvik::Aggregator::aggregate({}, options));
+    }
+    {
+        const std::lock_guard lock(block_->mutex);
+        if (const auto found = block_->counts.find(options); found != block_->counts.end()) {
+            return found->second;
+        }
+    }
+    // Counted outside the lock; two threads asking at once both count, and the first kept wins.
+    auto counted = std::make_shared<const tarnvik::Aggregation>(
+        tarnvik::Aggregator::aggregate(block_->records, options));
+    const std::lock_guard lock(block_->mutex);
+    return block_->counts.try_emplace(options, std::move(counted)).first->second;
+}
 
 bool operator==(const RecordList& a, const RecordList& b) {
     return a.sharesBlockWith(b) || std::equal(a.begin(), a.end(), b.begin(), b.end());

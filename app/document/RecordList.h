@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Aggregation.h"
+#include "AggregationOptions.h"
 #include "MediaRecord.h"
 
 #include <cstddef>
@@ -13,6 +15,10 @@ namespace kestrana {
 // The records of one scan as one block that never changes once made. Every copy refers to the
 // same block, so the model's file, its undo steps and the document's snapshot cost a pointer
 // each however many records a scan holds, and any thread may read a copy it holds.
+//
+// The block also keeps what was counted from it, so that a count made on a scan's or a read's
+// thread is found ready on the window's thread, and undoing back to a block counts nothing
+// again. The last copy let go on the window's thread hands the block to a worker to free.
 class RecordList {
 public:
     RecordList() = default;
@@ -20,13 +26,18 @@ public:
     RecordList(std::vector<tarnvik::MediaRecord> records);
     RecordList(std::initializer_list<tarnvik::MediaRecord> records);
 
-    std::size_t size() const { return block_ ? block_->size() : 0; }
+    std::size_t size() const;
     bool empty() const { return size() == 0; }
-    const tarnvik::MediaRecord* begin() const { return block_ ? block_->data() : nullptr; }
+    const tarnvik::MediaRecord* begin() const;
     const tarnvik::MediaRecord* end() const { return begin() + size(); }
-    const tarnvik::MediaRecord& operator[](std::size_t index) const { return (*block_)[index]; }
-    const tarnvik::MediaRecord& front() const { return (*block_).front(); }
+    const tarnvik::MediaRecord& operator[](std::size_t index) const { return begin()[index]; }
+    const tarnvik::MediaRecord& front() const { return *begin(); }
     operator std::span<const tarnvik::MediaRecord>() const { return {begin(), size()}; }
+
+    // The aggregation of these records under `options`, counted at the first request for the
+    // block and then kept with it. Any thread.
+    std::shared_ptr<const tarnvik::Aggregation>
+    aggregation(const tarnvik::AggregationOptions& options) const;
 
     // Whether both refer to one block; equal lists in two blocks answer false.
     bool sharesBlockWith(const RecordList& other) const { return block_ == other.block_; }
@@ -35,7 +46,10 @@ public:
     friend bool operator==(const RecordList& a, const RecordList& b);
 
 private:
-    std::shared_ptr<const std::vector<tarnvik::MediaRecord>> block_;
+    struct Block;
+    static void release(const Block* block);
+
+    std::shared_ptr<const Block> block_;
 };
 
 } // namespace kestrana

@@ -18,6 +18,7 @@ ScanDocument::~ScanDocument() {
 
 std::unique_ptr<ScanDocument> ScanDocument::open(const std::filesystem::path& location) {
     auto document = std::make_unique<ScanDocument>(ScanPackage::read(location));
+    LibraryModel::countAhead(document->latest_.records);
     // Read on a worker, it still answers its model on the main thread.
     document->moveToThread(QCoreApplication::instance()->thread());
     return document;

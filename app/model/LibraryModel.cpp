@@ -1,12 +1,13 @@
 #include "LibraryModel.h"
 
-#include "Aggregator.h"
 #include "FilePanels.h"
 #include "ObservedValue.h"
+#include "WindowState.h"
 #include "document/Bookmark.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUndoCommand>
@@ -218,8 +219,9 @@ const tarnvik::Aggregation& LibraryModel::aggregation(const tarnvik::Aggregation
     if (cachedOptions_ != options || cachedGeneration_ != fileGeneration_) {
         // All are stored before any is announced, so a listener that reads the aggregation
         // back finds it matching the options and does not count again.
-        tarnvik::Aggregation aggregation = tarnvik::Aggregator::aggregate(file_.records, options);
-        const bool aggregationChanged = !(aggregation == cachedAggregation_);
+        std::shared_ptr<const tarnvik::Aggregation> aggregation =
+            file_.records.aggregation(options);
+        const bool aggregationChanged = !(*aggregation == *cachedAggregation_);
         const bool optionsChanged = cachedOptions_ != options;
         cachedAggregation_ = std::move(aggregation);
         cachedOptions_ = options;
@@ -231,7 +233,11 @@ const tarnvik::Aggregation& LibraryModel::aggregation(const tarnvik::Aggregation
             emit cachedOptionsChanged();
         }
     }
-    return cachedAggregation_;
+    return *cachedAggregation_;
+}
+
+void LibraryModel::countAhead(const RecordList& records) {
+    records.aggregation(readAggregationOptions(QSettings()));
 }
 
 void LibraryModel::exportPayload(const ExportPayload& payload, bool asJSON) {

@@ -53,7 +53,7 @@ public:
     std::optional<QString> sourceNotice() const { return sourceNotice_; }
     QUndoStack* undoStack() const { return undoStack_; }
     std::optional<tarnvik::AggregationOptions> cachedOptions() const { return cachedOptions_; }
-    const tarnvik::Aggregation& cachedAggregation() const { return cachedAggregation_; }
+    const tarnvik::Aggregation& cachedAggregation() const { return *cachedAggregation_; }
 
     // The window hands over its undo stack (held weakly) and its panels.
     void setUndoStack(QUndoStack* stack);
@@ -77,6 +77,9 @@ public:
 
     // Aggregation cache and export.
     const tarnvik::Aggregation& aggregation(const tarnvik::AggregationOptions& options);
+    // Counts `records` for the options the windows show, so that the window's thread finds the
+    // count made once the records reach it. For the thread that made or read them.
+    static void countAhead(const RecordList& records);
     void exportPayload(const ExportPayload& payload, bool asJSON);
 
 signals:
@@ -128,7 +131,8 @@ private:
     std::optional<QString> sourceNotice_;
     QPointer<QUndoStack> undoStack_;
     std::optional<tarnvik::AggregationOptions> cachedOptions_;
-    tarnvik::Aggregation cachedAggregation_;
+    std::shared_ptr<const tarnvik::Aggregation> cachedAggregation_ =
+        std::make_shared<const tarnvik::Aggregation>();
     std::uint64_t cachedGeneration_ = 0; // the file generation cachedAggregation_ counts
     std::shared_ptr<FilePanels> panels_;
     std::stop_source scanStop_{std::nostopstate}; // of the last scan started

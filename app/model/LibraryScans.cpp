@@ -108,9 +108,11 @@ void LibraryModel::scanDatabase(const QString& root) {
                 qCInfo(logger(), "photos database: %ld assets, %ld kept in %f s",
                        static_cast<long>(result.totalAssets),
                        static_cast<long>(result.records.size()), duration);
-                // The block is made here, so the window's thread never handles single records.
-                step = [records = sharedIfUnchanged(std::move(result.records), previous), duration,
-                        root](LibraryModel& m) mutable {
+                // The block is made and counted here, so the window's thread never handles
+                // single records.
+                RecordList records = sharedIfUnchanged(std::move(result.records), previous);
+                countAhead(records);
+                step = [records = std::move(records), duration, root](LibraryModel& m) mutable {
                     m.finishScan(std::move(records), true, duration, root);
                 };
             } catch (const std::exception& error) {
@@ -179,6 +181,7 @@ void LibraryModel::scanFiles() {
             // steps already hold; the scanner never made a second one.
             RecordList records =
                 result.matchesPrevious ? previous : RecordList(std::move(result.records));
+            countAhead(records);
             post(std::move(model), stop,
                  [records = std::move(records), duration, libraryRoot](LibraryModel& m) mutable {
                      m.finishScan(std::move(records), false, duration, libraryRoot);

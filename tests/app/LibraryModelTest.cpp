@@ -269,6 +269,24 @@ private slots:
         QCOMPARE(results.count(), 3);
     }
 
+    // Undo and Redo find the counts of the file they bring back where they were left.
+    void undoAndRedoCountNothingAgain() {
+        ScanFile first;
+        first.records = {record("EOS R5")};
+        auto model = fixture.makeModel(first);
+        const tarnvik::Aggregation* firstCounts = &model->aggregation({});
+        ScanFile second;
+        second.records = {record("EOS R6"), record("EOS R6")};
+        model->replaceFile(second, "Rescan");
+        const tarnvik::Aggregation* secondCounts = &model->aggregation({});
+        QCOMPARE(secondCounts->total(), 2);
+        QVERIFY(secondCounts != firstCounts);
+        fixture.stack->undo();
+        QCOMPARE(&model->aggregation({}), firstCounts);
+        fixture.stack->redo();
+        QCOMPARE(&model->aggregation({}), secondCounts);
+    }
+
     void exportWritesTheChosenFile() {
         auto model = fixture.makeModel();
         const ExportPayload payload{"", "Objectif,Café\r\n", R"({"lenses":[]})"};

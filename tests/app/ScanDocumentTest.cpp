@@ -1,5 +1,7 @@
 #include "document/ScanDocument.h"
 
+#include "Aggregator.h"
+#include "Aggregator.h"
 #include "LibraryTestSupport.h"
 #include "document/Bookmark.h"
 #include "model/LibraryModel.h"
@@ -83,6 +85,30 @@ private slots:
         stack.redo();
         QVERIFY(model->file().records.sharesBlockWith(rescanned));
         QTRY_VERIFY(document.snapshot().records.sharesBlockWith(rescanned));
+    }
+
+    // What was counted from a block stays with it: every copy finds it, whichever thread
+    // counted first; other options count apart.
+    void countsAreKeptWithTheBlock() {
+        const RecordList records = withRecords(40).records;
+        const tarnvik::AggregationOptions noVideos{true, false, true};
+        std::vector<std::shared_ptr<const tarnvik::Aggregation>> counted(4);
+        std::vector<std::thread> threads;
+        for (auto& count : counted) {
+            threads.emplace_back([&] { count = RecordList(records).aggregation({}); });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (const auto& count : counted) {
+            QCOMPARE(count, records.aggregation({}));
+        }
+        QVERIFY(*records.aggregation({}) == tarnvik::Aggregator::aggregate(records));
+        QVERIFY(records.aggregation(noVideos) != records.aggregation({}));
+        QCOMPARE(records.aggregation(noVideos), records.aggregation(noVideos));
+        QCOMPARE(RecordList().aggregation({})->total(), 0);
+        // An equal list in a block of its own is counted on its own.
+        QVERIFY(withRecords(40).records.aggregation({}) != records.aggregation({}));
     }
 
     void refreshedBookmarkIsThereAtOnce() {
