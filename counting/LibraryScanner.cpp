@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace tarnvik::LibraryScanner {
@@ -291,17 +292,16 @@ enum class Held : std::uint8_t { unsettled, nothing, inRing, ahead };
 // What the workers of one scan share. A file's record waits only until every file before it
 // is settled (read, failed or skipped by its name), and then goes to the sink, so that records
 // are neither moved between lists nor held longer than the workers are apart. Nothing is set up
-// per file beforehand but a mark and an empty pointer, so the workers start at once.
+// per file beforehand but a mark, so the workers start at once.
 struct Work {
     // Records wait in a ring of this many, by file; one read further ahead than the ring reaches
-    // (the workers passed a slow file) waits on its own.
+    // (the workers passed a slow file) waits aside.
     static constexpr std::size_t kRing = 4096;
 
     Work(const FileList& list, int rootFolder, const Progress& report, std::stop_token stopToken,
          std::span<const MediaRecord> previous)
         : files(list), root(rootFolder), progress(report), stop(std::move(stopToken)),
-          held(list.size()), ring(std::min(list.size(), kRing)), ahead(list.size()),
-          sink(previous, list.size()) {}
+          held(list.size()), ring(std::min(list.size(), kRing)), sink(previous, list.size()) {}
 
     const FileList& files;
     int root;
@@ -312,7 +312,8 @@ struct Work {
     // ring's place of file i is free once i - kRing is taken.
     std::vector<std::atomic<Held>> held;
     std::vector<MediaRecord> ring;
-    std::vector<std::unique_ptr<MediaRecord>> ahead;
+    std::mutex aheadLock;
+    std::unordered_map<std::size_t, MediaRecord> ahead; // by file; guarded by aheadLock
     std::atomic<std::size_t> taken{0};
     std::mutex sinkLock; // guards sink, and the writes of `taken`
     RecordSink sink;
@@ -366,7 +367,8 @@ private:
             ring[index % ring.size()] = std::move(*record);
             where = Held::inRing;
         } else if (record) {
-            ahead[index] = std::make_unique<MediaRecord>(std::move(*record));
+            const std::lock_guard aside(aheadLock);
+            ahead.emplace(index, std::move(*record));
             where = Held::ahead;
         }
         held[index].store(where, std::memory_order_release);
@@ -388,8 +390,8 @@ private:
         if (where == Held::inRing) {
             sink.take(std::move(ring[index % ring.size()]));
         } else if (where == Held::ahead) {
-            sink.take(std::move(*ahead[index]));
-            ahead[index].reset();
+            const std::lock_guard aside(aheadLock);
+            sink.take(std::move(ahead.extract(index).mapped()));
         }
     }
 };
