@@ -1,6 +1,8 @@
 #include "FileList.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +31,24 @@ FileList::Index FileList::addFolder(Index parent, std::string_view name) {
 
 void FileList::addFile(Index folder, std::string_view name) {
     files_.push_back({store(name), folder});
+}
+
+void FileList::append(Index parent, std::string_view name, const FileList& part) {
+    const Index root = addFolder(parent, name);
+    const std::size_t offset = names_.size();
+    if (part.names_.size() >= UINT32_MAX - offset) {
+        throw std::length_error("too many file names");
+    }
+    names_ += part.names_;
+    // The part's folder 0 is `root`; its others follow the folders added so far.
+    const auto firstFolder = Index(folders_.size());
+    const auto moved = [&](const Entry& entry) {
+        return Entry{std::uint32_t(entry.name + offset),
+                     entry.folder == 0 ? root : Index(firstFolder + entry.folder - 1)};
+    };
+    std::transform(part.folders_.begin() + 1, part.folders_.end(), std::back_inserter(folders_),
+                   moved);
+    std::transform(part.files_.begin(), part.files_.end(), std::back_inserter(files_), moved);
 }
 
 std::uint32_t FileList::store(std::string_view name) {

@@ -36,6 +36,9 @@ public:
     // std::length_error once the names would pass 4 GiB (some hundred million files).
     Index addFolder(Index parent, std::string_view name);
     void addFile(Index folder, std::string_view name);
+    // Adds a folder `name` within `parent` holding what `part` lists, as if listed here: its
+    // files follow those added so far. Throws std::length_error as the others do.
+    void append(Index parent, std::string_view name, const FileList& part);
 
 private:
     // Eight bytes a file besides its name.

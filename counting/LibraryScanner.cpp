@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -82,17 +83,31 @@ struct Frame {
     bool done() const { return next == entries.size() || !dir; }
 };
 
+// The folders listed so far, shared by the threads of one listing.
+class ListedFolders {
+public:
+    // False when the folder was listed already.
+    bool claim(FolderIdentity identity) {
+        std::lock_guard guard(lock_);
+        return listed_.insert(identity).second;
+    }
+
+private:
+    std::mutex lock_;
+    std::set<FolderIdentity> listed_;
+};
+
 // Reads the folder open at `fd` (which it takes over); absent when it cannot be read, when its
 // items' attributes cannot be read, or when it was already listed (a bind mount or a moved
 // folder can bring the walk back to it).
-std::optional<Frame> readFolder(int fd, std::set<FolderIdentity>& listed) {
+std::optional<Frame> readFolder(int fd, ListedFolders& listed) {
     if (fd < 0) {
         return std::nullopt;
     }
     struct stat info {};
     // Looking up "." needs the right to search the folder, as reading any item's attributes
     // does: without it, the names can be read but nothing more is known about them.
-    if (::fstatat(fd, ".", &info, 0) != 0 || !listed.emplace(info.st_dev, info.st_ino).second) {
+    if (::fstatat(fd, ".", &info, 0) != 0 || !listed.claim({info.st_dev, info.st_ino})) {
         ::close(fd);
         return std::nullopt;
     }
@@ -398,7 +413,7 @@ private:
 
 // Lists the folders of the stack and everything under them into `files`: depth first, each
 // folder's entries in the file system's order, a subfolder's files right where it stands.
-void listInto(FileList& files, FolderStack& stack, std::set<FolderIdentity>& listed,
+void listInto(FileList& files, FolderStack& stack, ListedFolders& listed,
               const std::stop_token& stop) {
     while (!stack.empty() && !stop.stop_requested()) {
         Frame& top = stack.top();
@@ -420,6 +435,148 @@ void listInto(FileList& files, FolderStack& stack, std::set<FolderIdentity>& lis
     }
 }
 
+// A listing is shared out between threads: the calling thread lists the first folders, breadth
+// first, until there are enough pieces; the folders still unlisted then are listed apart, in
+// parallel, each depth first; last, every piece is put in its place, so that the list is the
+// one a single depth-first walk gives. (A folder reached twice, through a bind mount, is listed
+// at whichever place is reached first.)
+class SharedListing {
+public:
+    SharedListing(Frame root, ListedFolders& listed, const std::stop_token& stop)
+        : stop_(stop), listed_(listed) {
+        // Never more than kFirstFolders: the entries keep pointers into the frames.
+        first_.reserve(kFirstFolders);
+        first_.push_back({std::move(root), {}});
+        enter(0);
+        while (!pending_.empty() && pending_.size() < kEnoughParts &&
+               first_.size() < kFirstFolders && !stop_.stop_requested()) {
+            const auto [folder, entry] = pending_.front();
+            pending_.pop_front();
+            listFirst(folder, entry);
+        }
+        for (const auto& [folder, entry] : pending_) {
+            first_[folder].entries[entry].part = parts_.size();
+            parts_.push_back({folder, first_[folder].entries[entry].name, std::nullopt});
+        }
+    }
+
+    // Lists the pieces left, on up to kListingThreads threads.
+    void listParts() {
+        if (parts_.empty()) {
+            return;
+        }
+        const std::size_t helpers = std::min(kListingThreads, parts_.size()) - 1;
+        std::vector<std::jthread> threads;
+        try {
+            for (std::size_t i = 0; i < helpers; ++i) {
+                threads.emplace_back([this] { takeParts(); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads: those running share the pieces anyway.
+        }
+        takeParts();
+    }
+
+    // Puts everything listed into `files`, in order.
+    void join(FileList& files) const { join(files, 0, 0); }
+
+private:
+    // Folders listed first, and threads listing the rest: enough pieces to keep the threads
+    // busy, few enough folders held open.
+    static constexpr std::size_t kFirstFolders = 32;
+    static constexpr std::size_t kListingThreads = 8;
+    static constexpr std::size_t kEnoughParts = 4 * kListingThreads;
+    static constexpr std::size_t kNoPart = SIZE_MAX;
+
+    struct Entry {
+        const char* name;
+        bool isFolder;
+        std::size_t folder = 0;     // a folder listed first: its index in first_
+        std::size_t part = kNoPart; // a folder listed apart: its index in parts_
+    };
+    struct FirstFolder {
+        Frame frame;
+        std::vector<Entry> entries; // its files and folders, in order
+    };
+    struct Part {
+        std::size_t parent; // in first_
+        const char* name;
+        std::optional<FileList> files; // absent when the folder cannot be read
+    };
+
+    // Takes the entries of the folder first_[folder]; its folders wait to be listed.
+    void enter(std::size_t folder) {
+        FirstFolder& first = first_[folder];
+        const int fd = dirfd(first.frame.dir.get());
+        for (const auto& [offset, knownType] : first.frame.entries) {
+            if (stop_.stop_requested()) {
+                return;
+            }
+            const char* name = first.frame.names.data() + offset;
+            const unsigned char type = entryType(fd, name, knownType);
+            if (type == DT_REG) {
+                first.entries.push_back({name, false});
+            } else if (type == DT_DIR && !isPackage(name)) {
+                first.entries.push_back({name, true});
+                pending_.emplace_back(folder, first.entries.size() - 1);
+            }
+        }
+    }
+
+    void listFirst(std::size_t folder, std::size_t entry) {
+        const char* name = first_[folder].entries[entry].name;
+        auto frame = readFolder(open(folder, name), listed_);
+        if (!frame) {
+            return;
+        }
+        first_[folder].entries[entry].folder = first_.size();
+        first_.push_back({std::move(*frame), {}});
+        enter(first_.size() - 1);
+    }
+
+    int open(std::size_t folder, const char* name) const {
+        return ::openat(dirfd(first_[folder].frame.dir.get()), name, kFolderFlags | O_NOFOLLOW);
+    }
+
+    void takeParts() {
+        for (std::size_t index = nextPart_++; index < parts_.size() && !stop_.stop_requested();
+             index = nextPart_++) {
+            Part& part = parts_[index];
+            if (auto frame = readFolder(open(part.parent, part.name), listed_)) {
+                FolderStack stack;
+                stack.push(std::move(*frame));
+                // A piece too large to hold ends where it is.
+                try {
+                    listInto(part.files.emplace(), stack, listed_, stop_);
+                } catch (const std::length_error&) {
+                    // What was listed stays.
+                }
+            }
+        }
+    }
+
+    void join(FileList& files, FileList::Index into, std::size_t folder) const {
+        for (const Entry& entry : first_[folder].entries) {
+            if (!entry.isFolder) {
+                files.addFile(into, entry.name);
+            } else if (entry.part != kNoPart) {
+                if (const auto& part = parts_[entry.part].files) {
+                    files.append(into, entry.name, *part);
+                }
+            } else if (entry.folder != 0) {
+                join(files, files.addFolder(into, entry.name), entry.folder);
+            }
+        }
+    }
+
+    const std::stop_token& stop_;
+    ListedFolders& listed_;
+    std::vector<FirstFolder> first_;
+    std::deque<std::pair<std::size_t, std::size_t>> pending_; // folder, entry
+    std::vector<Part> parts_;
+    std::atomic<std::size_t> nextPart_{0};
+};
+
 // Enough to keep any disk busy; a larger request would only cost threads.
 constexpr int kMaxWorkers = 256;
 
@@ -427,14 +584,16 @@ constexpr int kMaxWorkers = 256;
 
 FileList listFiles(const std::filesystem::path& folder, std::stop_token stop) {
     FileList files(folder);
-    std::set<FolderIdentity> listed;
-    FolderStack stack;
-    if (auto root = readFolder(::open(folder.c_str(), kFolderFlags), listed)) {
-        stack.push(std::move(*root));
+    ListedFolders listed;
+    auto root = readFolder(::open(folder.c_str(), kFolderFlags), listed);
+    if (!root) {
+        return files;
     }
+    SharedListing listing(std::move(*root), listed, stop);
+    listing.listParts();
     // A listing too large to hold ends where it is.
     try {
-        listInto(files, stack, listed, stop);
+        listing.join(files);
     } catch (const std::length_error&) {
         // The files listed so far stay.
     }

@@ -212,6 +212,41 @@ TEST(LibraryScannerList, leavesOutTheItemsOfAFolderThatCannotBeSearched) {
     EXPECT_THAT(*files, ElementsAre("open/a.jpg"));
 }
 
+// What one depth-first walk over the folders lists, entries in the file system's order.
+void walk(const fs::path& folder, const fs::path& relative, std::vector<std::string>& out) {
+    DIR* dir = ::opendir(folder.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        if (entry->d_type == DT_DIR) {
+            walk(folder / entry->d_name, relative / entry->d_name, out);
+        } else {
+            out.push_back((relative / entry->d_name).string());
+        }
+    }
+    ::closedir(dir);
+}
+
+// Many folders at several depths: the listing is shared out between threads, and its pieces
+// must come back in the order of one walk.
+TEST(LibraryScannerList, aListingSharedOutKeepsTheOrderOfOneWalk) {
+    TempFolder folder;
+    for (int i = 0; i < 60; ++i) {
+        const std::string top = "top" + std::to_string(i);
+        folder.write("file" + std::to_string(i) + ".jpg", "x");
+        for (const std::string& name : {top + "/a.jpg", top + "/inner/b.jpg", top + "/inner/c.mov",
+                                        top + "/d.jpg", top + "/inner/deeper/e.jpg"}) {
+            folder.write(name, "x");
+        }
+    }
+    std::vector<std::string> expected;
+    walk(folder.root(), {}, expected);
+    ASSERT_EQ(expected.size(), 360u);
+    EXPECT_EQ(relativeTo(folder.root(), LibraryScanner::listFiles(folder.root())), expected);
+}
+
 TEST(LibraryScannerList, folderChainsDeeperThanAnyPathAreListedAndReadWhole) {
     TempFolder folder;
     // Long names make the paths far longer than PATH_MAX; many levels make the walk close and
