@@ -121,12 +121,25 @@ ContentView::ContentView(std::shared_ptr<LibraryModel> library, QWidget* parent)
         state_, [this] { redraw(); }, this);
     // Besides what every view reads: what the placeholders, banner and status text read, and
     // the dropped cache of a new scan file, which the file's own signal precedes.
-    for (auto signal : {&LibraryModel::rootURLChanged, &LibraryModel::progressChanged,
-                        &LibraryModel::phaseChanged, &LibraryModel::errorMessageChanged,
-                        &LibraryModel::sourceNoticeChanged, &LibraryModel::cachedOptionsChanged}) {
+    for (auto signal : {&LibraryModel::rootURLChanged, &LibraryModel::phaseChanged,
+                        &LibraryModel::errorMessageChanged, &LibraryModel::sourceNoticeChanged,
+                        &LibraryModel::cachedOptionsChanged}) {
         connect(library_.get(), signal, trigger_, &RedrawTrigger::request);
     }
+    connect(library_.get(), &LibraryModel::progressChanged, this, &ContentView::progressChanged);
     trigger_->request();
+}
+
+// A fast scan counts its files far more often than the window can draw them, so a step of the
+// count is drawn once for all the steps that reached the window together; a scan that starts,
+// learns its number of files or ends shows at once.
+void ContentView::progressChanged() {
+    const std::optional<ScanProgress> progress = library_->progress();
+    if (progress && drawnProgress_ && progress->total == drawnProgress_->total) {
+        trigger_->requestSoon();
+    } else {
+        trigger_->request();
+    }
 }
 
 QWidget* ContentView::makeDetail() {
@@ -361,6 +374,7 @@ void ContentView::showMainArea() {
 }
 
 void ContentView::redraw() {
+    drawnProgress_ = library_->progress();
     sidebar_->setAggregation(state_->aggregation());
     const QString status = statusText();
     statusBar_->setText(status);

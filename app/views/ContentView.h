@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Export.h"
+#include "LibraryModel.h"
 
 #include <QPointer>
 #include <QString>
@@ -17,7 +18,6 @@ class QUndoStack;
 namespace kestrana {
 
 class InspectorView;
-class LibraryModel;
 class NoticeBanner;
 class PlaceholderView;
 class RedrawTrigger;
@@ -81,6 +81,7 @@ private:
     QWidget* makeViewPicker(QWidget* parent);
     QWidget* view(ViewMode mode);
     void redraw();
+    void progressChanged();
     QWidget* mainAreaWidget();
     void showMainArea();
 
@@ -100,6 +101,7 @@ private:
     QAction* rescan_;
     QAction* showInspector_;
     QString subtitle_;
+    std::optional<ScanProgress> drawnProgress_; // as the last redraw showed it
 };
 
 } // namespace kestrana

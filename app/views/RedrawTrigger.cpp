@@ -35,4 +35,19 @@ void RedrawTrigger::request() {
     running_ = false;
 }
 
+void RedrawTrigger::requestSoon() {
+    if (soon_) {
+        return;
+    }
+    soon_ = true;
+    // Posted now, it runs after the events already waiting, in the next pass over them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            soon_ = false;
+            request();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace kestrana

@@ -16,11 +16,14 @@ public:
     RedrawTrigger(WindowState* state, std::function<void()> redraw, QObject* parent);
 
     void request();
+    // One redraw at the next turn of the event loop for all the requests of this one.
+    void requestSoon();
 
 private:
     std::function<void()> redraw_;
     bool running_ = false;
     bool again_ = false;
+    bool soon_ = false;
 };
 
 } // namespace kestrana

@@ -13,6 +13,7 @@
 #include "views/InspectorView.h"
 #include "views/NoticeBanner.h"
 #include "views/PlaceholderView.h"
+#include "views/RedrawTrigger.h"
 #include "views/SelectionTable.h"
 #include "views/SidebarView.h"
 #include "views/StatusBarView.h"
@@ -292,6 +293,26 @@ private slots:
         QVERIFY(view->rescanAction()->isEnabled());
         QVERIFY(shows<LensTableView>(*view));
         QVERIFY(view->statusText().startsWith("0 pictures"));
+    }
+
+    // The steps of a scan's count that reach the window in one turn of the event loop are drawn
+    // once, at the next; a redraw asked at once still comes at once.
+    void countStepsOfOneTurnAreDrawnOnce() {
+        WindowState state(fixture.makeModel());
+        int redraws = 0;
+        RedrawTrigger trigger(
+            &state, [&] { ++redraws; }, nullptr);
+        for (int step = 0; step < 5; ++step) {
+            trigger.requestSoon();
+        }
+        QCOMPARE(redraws, 0);
+        QTRY_COMPARE(redraws, 1);
+        trigger.requestSoon();
+        trigger.request();
+        QCOMPARE(redraws, 2);
+        QTRY_COMPARE(redraws, 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(redraws, 3);
     }
 
     void rescanKeepsTheRecordsInView() {
