@@ -123,7 +123,7 @@ std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_v
     if (!properties) {
         return std::nullopt;
     }
-    return imageRecord(std::string(fileName), *properties);
+    return imageRecord(fileName, *properties);
 }
 
 MediaRecord readMovie(const FileByteSource& source, std::string_view fileName) {
@@ -144,7 +144,7 @@ MediaRecord readMovie(const FileByteSource& source, std::string_view fileName) {
     return record;
 }
 
-MediaRecord imageRecord(const std::string& fileName, const ImageProperties& properties) {
+MediaRecord imageRecord(std::string_view fileName, const ImageProperties& properties) {
     MediaRecord record;
     record.fileName = fileName;
     if (!properties.typeIdentifier.empty()) {

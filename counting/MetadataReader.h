@@ -36,7 +36,7 @@ std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_v
 MediaRecord readMovie(const FileByteSource& source, std::string_view fileName);
 
 // The record of a picture whose properties are known (what readImage does after reading).
-MediaRecord imageRecord(const std::string& fileName, const ImageProperties& properties);
+MediaRecord imageRecord(std::string_view fileName, const ImageProperties& properties);
 
 // The three clean-up rules for values taken from picture metadata.
 std::string stringValue(const PropertyValue& value);
