@@ -1,9 +1,11 @@
 #include "SymbolIcon.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <functional>
 
 namespace kestrana {
 
@@ -16,14 +18,21 @@ QString pathOf(const QString& name) {
     return QStringLiteral(":/icons/%1.svg").arg(name);
 }
 
-} // namespace
+// Drawing an icon from its SVG holds up a window being built, and every window shows the same
+// few: each is drawn once in a run and then shared. Never freed, so that no pixmap outlives the
+// application; main thread only, as widgets are.
+QIcon cached(const QString& key, const std::function<QIcon()>& draw) {
+    static auto* drawn = new QHash<QString, QIcon>;
+    const auto found = drawn->constFind(key);
+    return found != drawn->cend() ? *found : *drawn->insert(key, draw());
+}
 
-QIcon symbolIcon(const QString& name) {
+QIcon draw(const QString& name) {
     const QString path = pathOf(name);
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 
-QIcon symbolIcon(const QString& name, const QColor& selected) {
+QIcon draw(const QString& name, const QColor& selected) {
     QFile file(pathOf(name));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -44,6 +53,17 @@ QIcon symbolIcon(const QString& name, const QColor& selected) {
         }
     }
     return icon;
+}
+
+} // namespace
+
+QIcon symbolIcon(const QString& name) {
+    return cached(name, [&] { return draw(name); });
+}
+
+QIcon symbolIcon(const QString& name, const QColor& selected) {
+    return cached(name + QLatin1Char(' ') + selected.name(QColor::HexArgb),
+                  [&] { return draw(name, selected); });
 }
 
 } // namespace kestrana

@@ -111,18 +111,34 @@ private slots:
                               "Canon EOS R6 4 -> Canon EOS R6", "Pinhole 2 -> Pinhole"}));
         QVERIFY(!(item(sidebar, "Cameras")->flags() & Qt::ItemIsSelectable));
         QCOMPARE(sidebar.list()->currentItem()->text(0), "All Cameras");
+    }
 
-        // Selected, the icon is drawn in the selection's text colour, not lost on its ground.
-        const QImage selected =
-            item(sidebar, "All Cameras")->icon(0).pixmap(16, QIcon::Selected).toImage();
-        const QRgb text = sidebar.palette().color(QPalette::HighlightedText).rgba();
-        bool drawn = false;
-        for (int y = 0; y < selected.height(); ++y) {
-            for (int x = 0; x < selected.width(); ++x) {
-                drawn = drawn || selected.pixel(x, y) == text;
+    // Selected, the icon is drawn in the selection's text colour, not lost on its ground; each
+    // colour has its drawing, which every sidebar in that colour shares.
+    void selectedIconTakesTheSelectionColour() {
+        qint64 firstWhite = 0;
+        for (const QColor& colour : {QColor(Qt::white), QColor(Qt::yellow), QColor(Qt::white)}) {
+            SidebarView sidebar;
+            QPalette palette = sidebar.palette();
+            palette.setColor(QPalette::HighlightedText, colour);
+            sidebar.setPalette(palette);
+            sidebar.setAggregation(threeVendors());
+            const QIcon icon = item(sidebar, "All Cameras")->icon(0);
+            const QImage selected = icon.pixmap(16, QIcon::Selected).toImage();
+            bool drawn = false;
+            for (int y = 0; y < selected.height(); ++y) {
+                for (int x = 0; x < selected.width(); ++x) {
+                    drawn = drawn || selected.pixel(x, y) == colour.rgba();
+                }
+            }
+            QVERIFY(drawn);
+            if (colour == Qt::white) {
+                QVERIFY(firstWhite == 0 || icon.cacheKey() == firstWhite);
+                firstWhite = icon.cacheKey();
+            } else {
+                QVERIFY(icon.cacheKey() != firstWhite);
             }
         }
-        QVERIFY(drawn);
     }
 
     // Larger vendors first, cameras in aggregation order, the make-less ones under "Other".
