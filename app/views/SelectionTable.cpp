@@ -94,6 +94,7 @@ void SelectionTable::putOnClipboard(const QString& text) {
 
 void SelectionTable::setColumnWidths(std::vector<ColumnWidth> widths) {
     widths_ = std::move(widths);
+    contentWidths_.clear();
     fitColumns();
 }
 
@@ -118,11 +119,11 @@ void SelectionTable::fitColumns() {
         if (!width.grows) {
             // A number cut short says nothing, and other languages write longer numbers and
             // titles: a fixed column never gets less than its text needs.
-            width.minimum = std::max({width.minimum, sizeHintForColumn(int(column)),
+            width.minimum = std::max({width.minimum, contentWidth(int(column)),
                                       horizontalHeader()->sectionSizeHint(int(column))});
             width.ideal = std::max(width.ideal, width.minimum);
         }
-        wanted.push_back(width.grows ? std::max(width.ideal, sizeHintForColumn(int(column)))
+        wanted.push_back(width.grows ? std::max(width.ideal, contentWidth(int(column)))
                                      : width.ideal);
         minimum += width.minimum;
         ideal += width.ideal;
@@ -149,6 +150,15 @@ void SelectionTable::fitColumns() {
         }
         horizontalHeader()->resizeSection(int(column), size);
     }
+}
+
+int SelectionTable::contentWidth(int column) {
+    contentWidths_.resize(widths_.size());
+    std::optional<int>& width = contentWidths_[std::size_t(column)];
+    if (!width) {
+        width = sizeHintForColumn(column);
+    }
+    return *width;
 }
 
 // The header knows one minimum for all columns; each column here has its own. Once the user has
@@ -191,10 +201,15 @@ void SelectionTable::setModel(QAbstractItemModel* model) {
     });
     // New rows may hold longer texts.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        contentWidths_.clear();
         if (!resizedByUser_) {
             fitColumns();
         }
     });
+    const auto remeasure = [this] { contentWidths_.clear(); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, remeasure);
+    connect(model, &QAbstractItemModel::dataChanged, this, remeasure);
+    connect(model, &QAbstractItemModel::layoutChanged, this, remeasure);
 }
 
 // Takes the Copy key before a menu shortcut does, as text fields do.

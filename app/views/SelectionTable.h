@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -62,8 +63,12 @@ protected:
 private:
     void columnResized(int column, int newSize);
     void fitColumns();
+    int contentWidth(int column);
 
     std::vector<ColumnWidth> widths_;
+    // What each column's texts need, measured once for the rows shown: measuring every row
+    // again at each change of the table's width held the window up as it was shown.
+    std::vector<std::optional<int>> contentWidths_;
     bool showing_ = false;
     bool fitting_ = false;
     bool resizedByUser_ = false;

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,6 +236,30 @@ private slots:
         rescanned.records = std::move(records);
         own->replaceFile(rescanned, "Rescan");
         QCOMPARE(column(view.table(), LensTableModel::pictures), QStringList{"1,200"});
+    }
+
+    // A column of fixed width never gets less than its text needs, also once new rows bring
+    // longer texts into a table already shown, and its width changes after.
+    void fixedColumnMakesRoomForNewRows() {
+        QStandardItemModel shortTexts(1, 2);
+        shortTexts.setItem(0, 0, new QStandardItem("Camera"));
+        shortTexts.setItem(0, 1, new QStandardItem("1"));
+        QStandardItemModel longTexts(1, 2);
+        longTexts.setItem(0, 0, new QStandardItem("Camera"));
+        longTexts.setItem(0, 1, new QStandardItem("1,234,567,890,123"));
+        QSortFilterProxyModel rows;
+        rows.setSourceModel(&shortTexts);
+        SelectionTable table;
+        table.setModel(&rows);
+        table.setColumnWidths({{40, 100, true}, {10, 10}});
+        table.resize(400, 200);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const int needed = table.fontMetrics().horizontalAdvance("1,234,567,890,123");
+        QVERIFY(table.horizontalHeader()->sectionSize(1) < needed);
+        rows.setSourceModel(&longTexts); // new rows, as a redraw brings them
+        table.resize(420, 200);
+        QTRY_VERIFY(table.horizontalHeader()->sectionSize(1) >= needed);
     }
 
     void noRowsShowThePlaceholder() {
