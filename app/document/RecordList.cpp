@@ -21,10 +21,13 @@ struct RecordList::Block {
 };
 
 // Freeing the strings of a large scan takes the window's thread tens of milliseconds, so that
-// is done aside; the application waits for Qt's pool as it ends, and this work is short.
+// is done aside; the application waits for Qt's pool as it ends, and this work is short. A
+// small block is freed sooner than it is handed over.
 void RecordList::release(const Block* block) {
+    constexpr std::size_t freedAside = 10'000;
     const QCoreApplication* application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread()) {
+    if (application && block->records.size() >= freedAside &&
+        QThread::currentThread() == application->thread()) {
         QThreadPool::globalInstance()->start([block] { delete block; });
     } else {
         delete block;

@@ -101,7 +101,9 @@ QStringList stepsOfASave(const fs::path& parent, bool existing, bool exchange) {
 }
 
 // Runs `action` in a child process and tells whether it ended it with _exit(0): a crash at a
-// chosen moment, which no destructor or handler of the save gets to see.
+// chosen moment, which no destructor or handler of the save gets to see. No other thread may
+// run meanwhile (one holding the allocator's lock at the fork would stop the child): the
+// documents here are small enough to be freed on this thread.
 template <typename Action> bool endedInChild(Action action) {
     const pid_t child = fork();
     if (child == 0) {
