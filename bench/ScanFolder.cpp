@@ -12,7 +12,7 @@
 //
 // "list" is the scan's listing alone, "readdir" its floor: a single-threaded readdir walk.
 // Every line also gives the load average, which weighs on both sides alike.
-#include "Aggregator.h"
+#include "AggregationTally.h"
 #include "LibraryScanner.h"
 #include "MetadataReader.h"
 
@@ -38,6 +38,10 @@
 namespace {
 
 constexpr int kWorkers = 8;
+
+// What a run hands back for after its timing: what the user keeps of a scan, the floor's list.
+// Freeing them is no part of the wait.
+using Kept = std::shared_ptr<void>;
 
 // The reads of one file: how many, and how many bytes in all.
 struct Reads {
@@ -148,8 +152,10 @@ private:
 
 // List, then open and read every file as the reader would, with 8 threads. Files that the
 // scan skips by name are opened by neither side.
-std::size_t runFloor(const char* folder, const ReadPlan* plan) {
-    FloorList list;
+std::size_t runFloor(const char* folder, const ReadPlan* plan, Kept& kept) {
+    const auto held = std::make_shared<FloorList>();
+    kept = held;
+    FloorList& list = *held;
     const int root = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root >= 0) {
         walk(root, list, true);
@@ -182,16 +188,29 @@ std::size_t runFloor(const char* folder, const ReadPlan* plan) {
     return list.files.size();
 }
 
-std::size_t runScan(const char* folder) {
-    const auto files = tarnvik::LibraryScanner::listFiles(folder);
+// What the user keeps of a scan.
+struct ScanOutcome {
+    tarnvik::FileList files;
+    tarnvik::LibraryScanner::Result result;
+    tarnvik::Aggregation aggregation;
+};
+
+// As the application scans: the records are counted in order while later files are read.
+std::size_t runScan(const char* folder, Kept& kept) {
+    const std::shared_ptr<ScanOutcome> outcome(
+        new ScanOutcome{tarnvik::LibraryScanner::listFiles(folder), {}, {}});
+    kept = outcome;
     std::atomic<std::int64_t> last{0};
-    const auto result = tarnvik::LibraryScanner::scan(
-        files, kWorkers, [&](std::int64_t done) { last.store(done, std::memory_order_relaxed); });
-    const auto aggregation = tarnvik::Aggregator::aggregate(result.records);
-    if (aggregation.cameras.empty() && !result.records.empty()) {
-        std::fprintf(stderr, "no cameras in %zu records\n", result.records.size());
+    tarnvik::AggregationTally tally;
+    outcome->result = tarnvik::LibraryScanner::scan(
+        outcome->files, kWorkers,
+        [&](std::int64_t done) { last.store(done, std::memory_order_relaxed); }, {}, {},
+        [&tally](const tarnvik::MediaRecord& record) { tally.add(record); });
+    outcome->aggregation = std::move(tally).assemble();
+    if (outcome->aggregation.cameras.empty() && !outcome->result.records.empty()) {
+        std::fprintf(stderr, "no cameras in %zu records\n", outcome->result.records.size());
     }
-    return files.size();
+    return outcome->files.size();
 }
 
 std::size_t runList(const char* folder) {
@@ -207,9 +226,11 @@ std::size_t runReaddir(const char* folder) {
     return list.fileCount;
 }
 
-double secondsOf(const std::function<std::size_t()>& work, std::size_t& files) {
+using Mode = std::function<std::size_t(Kept&)>;
+
+double secondsOf(const Mode& work, std::size_t& files, Kept& kept) {
     const auto start = std::chrono::steady_clock::now();
-    files = work();
+    files = work(kept);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -229,19 +250,18 @@ double load() {
     return ::getloadavg(average, 1) == 1 ? average[0] : -1;
 }
 
-std::function<std::size_t()> mode(const std::string& name, const char* folder,
-                                  const ReadPlan* plan) {
+Mode mode(const std::string& name, const char* folder, const ReadPlan* plan) {
     if (name == "scan") {
-        return [folder] { return runScan(folder); };
+        return [folder](Kept& kept) { return runScan(folder, kept); };
     }
     if (name == "floor") {
-        return [folder, plan] { return runFloor(folder, plan); };
+        return [folder, plan](Kept& kept) { return runFloor(folder, plan, kept); };
     }
     if (name == "list") {
-        return [folder] { return runList(folder); };
+        return [folder](Kept&) { return runList(folder); };
     }
     if (name == "readdir") {
-        return [folder] { return runReaddir(folder); };
+        return [folder](Kept&) { return runReaddir(folder); };
     }
     return {};
 }
@@ -265,7 +285,8 @@ void compare(const char* folder, const char* ours, const char* floor, int runs,
     const double loadBefore = load();
     for (int run = 0; run < runs; ++run) {
         for (int side : {run % 2, 1 - run % 2}) {
-            timings[side].add(secondsOf(side == 0 ? oursRun : floorRun, timings[side].files));
+            Kept kept; // freed after the timing, on both sides alike
+            timings[side].add(secondsOf(side == 0 ? oursRun : floorRun, timings[side].files, kept));
         }
     }
     for (int side : {0, 1}) {
@@ -309,7 +330,8 @@ int main(int argc, char** argv) {
         }
         std::size_t files = 0;
         const double cpuBefore = cpuSeconds();
-        const double seconds = secondsOf(run, files);
+        Kept kept;
+        const double seconds = secondsOf(run, files, kept);
         const double cpu = cpuSeconds() - cpuBefore;
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
@@ -320,7 +342,10 @@ int main(int argc, char** argv) {
         std::printf("mode=%s files=%zu seconds=%.3f cpu_seconds=%.3f setup_seconds=%.3f "
                     "peak_memory_mb=%.0f load=%.1f\n",
                     argv[3], files, seconds, cpu, setup, double(usage.ru_maxrss) / 1024, load());
-        return 0;
+        // The process ends as the application's scan does, keeping what it made: neither side
+        // frees its lists on the way out.
+        std::fflush(stdout);
+        std::_Exit(0);
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     compare(folder, "scan", "floor", runs, plan.get());

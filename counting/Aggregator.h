@@ -16,7 +16,11 @@ namespace tarnvik::Aggregator {
 // count apart. The result depends only on the records, their order and the options.
 Aggregation aggregate(std::span<const MediaRecord> records, const AggregationOptions& options = {});
 
-// The year of a date text: its first four characters as a number from 1900 to 2100.
+// The years a date can give.
+constexpr std::int64_t firstYear = 1900;
+constexpr std::int64_t lastYear = 2100;
+
+// The year of a date text: its first four characters as a number from firstYear to lastYear.
 std::optional<std::int64_t> year(std::string_view date);
 
 } // namespace tarnvik::Aggregator

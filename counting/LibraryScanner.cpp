@@ -262,19 +262,23 @@ class RecordSink {
 public:
     // Throws std::bad_alloc, before any record is read, when `room` records cannot be held. The
     // room is reserved, not filled: only the pages that records are written to take memory.
-    RecordSink(std::span<const MediaRecord> previous, std::size_t room) : previous_(previous) {
+    RecordSink(std::span<const MediaRecord> previous, std::size_t room,
+               const RecordObserver& observe)
+        : previous_(previous), observe_(observe) {
         records_.reserve(room);
     }
 
+    // A record goes to the observer where it stays: as nothing outgrows the room, the list
+    // never moves.
     void take(MediaRecord&& record) {
         if (!diverged_) {
             if (matched_ < previous_.size() && record == previous_[matched_]) {
-                ++matched_;
+                observe(previous_[matched_++]);
                 return;
             }
             diverge();
         }
-        records_.push_back(std::move(record));
+        observe(records_.emplace_back(std::move(record)));
     }
 
     // Moves the records into `result`, or tells it that they are the previous ones.
@@ -295,7 +299,14 @@ private:
         records_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(matched_));
     }
 
+    void observe(const MediaRecord& record) const {
+        if (observe_) {
+            observe_(record);
+        }
+    }
+
     std::span<const MediaRecord> previous_;
+    const RecordObserver& observe_;
     std::size_t matched_ = 0;
     bool diverged_ = false;
     std::vector<MediaRecord> records_;
@@ -314,9 +325,10 @@ struct Work {
     static constexpr std::size_t kRing = 4096;
 
     Work(const FileList& list, int rootFolder, const Progress& report, std::stop_token stopToken,
-         std::span<const MediaRecord> previous)
+         std::span<const MediaRecord> previous, const RecordObserver& observe)
         : files(list), root(rootFolder), progress(report), stop(std::move(stopToken)),
-          held(list.size()), ring(std::min(list.size(), kRing)), sink(previous, list.size()) {}
+          held(list.size()), ring(std::min(list.size(), kRing)),
+          sink(previous, list.size(), observe) {}
 
     const FileList& files;
     int root;
@@ -601,9 +613,9 @@ FileList listFiles(const std::filesystem::path& folder, std::stop_token stop) {
 }
 
 Result scan(const FileList& files, int concurrency, const Progress& progress, std::stop_token stop,
-            std::span<const MediaRecord> previous) {
+            std::span<const MediaRecord> previous, const RecordObserver& observe) {
     const int root = files.empty() ? -1 : ::open(files.root().c_str(), kFolderFlags);
-    Work work(files, root, progress, std::move(stop), previous);
+    Work work(files, root, progress, std::move(stop), previous, observe);
     const auto needed = std::max<std::size_t>(files.size(), 1);
     const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers), needed));
     {

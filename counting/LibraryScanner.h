@@ -41,6 +41,12 @@ private:
 // It must not throw.
 using Progress = std::function<void(std::int64_t finished)>;
 
+// Called with every record a scan reads, in the order of the list, one call at a time (on
+// whichever worker hands the records on), those equal to the previous scan's included. Each is
+// passed where it stays, in `previous` or in the result's records, for as long as they are
+// held. It must not throw.
+using RecordObserver = std::function<void(const MediaRecord& record)>;
+
 // The regular files under `folder`, recursively, in the file system's order. Hidden entries
 // (names starting with "."), the contents of package folders (".photoslibrary", ".app",
 // ".kestrana"…) and symbolic links are left out; folders that cannot be read are passed over,
@@ -54,8 +60,10 @@ FileList listFiles(const std::filesystem::path& folder, std::stop_token stop = {
 // files, unless `stop` is requested: then each worker ends after the file it is reading, and the
 // result holds only the files read so far. A rescan passes the records of the last scan as
 // `previous`: when it reads just those, the result has matchesPrevious set and no records of
-// its own (the previous ones stand for them), and no second list of them was ever held.
+// its own (the previous ones stand for them), and no second list of them was ever held. Each
+// record goes to `observe` as soon as those before it have, while later files are read.
 Result scan(const FileList& files, int concurrency, const Progress& progress = {},
-            std::stop_token stop = {}, std::span<const MediaRecord> previous = {});
+            std::stop_token stop = {}, std::span<const MediaRecord> previous = {},
+            const RecordObserver& observe = {});
 
 } // namespace tarnvik::LibraryScanner

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace kestrana {
 
@@ -65,6 +66,16 @@ RecordList::aggregation(const tarnvik::AggregationOptions& options) const {
         tarnvik::Aggregator::aggregate(block_->records, options));
     const std::lock_guard lock(block_->mutex);
     return block_->counts.try_emplace(options, std::move(counted)).first->second;
+}
+
+void RecordList::attach(const tarnvik::AggregationOptions& options,
+                        tarnvik::Aggregation counted) const {
+    if (!block_) {
+        return;
+    }
+    const std::lock_guard lock(block_->mutex);
+    block_->counts.try_emplace(options,
+                               std::make_shared<const tarnvik::Aggregation>(std::move(counted)));
 }
 
 bool operator==(const RecordList& a, const RecordList& b) {

@@ -39,6 +39,10 @@ public:
     std::shared_ptr<const tarnvik::Aggregation>
     aggregation(const tarnvik::AggregationOptions& options) const;
 
+    // Keeps `counted`, the aggregation of exactly these records under `options` made elsewhere
+    // (while a scan read them), as if counted here; a count kept already stays.
+    void attach(const tarnvik::AggregationOptions& options, tarnvik::Aggregation counted) const;
+
     // Whether both refer to one block; equal lists in two blocks answer false.
     bool sharesBlockWith(const RecordList& other) const { return block_ == other.block_; }
 

@@ -1,10 +1,12 @@
 // The scans of LibraryModel: the work runs on a thread of its own; every change of the model is
 // posted back to the model's thread through its event queue, in the order it was posted.
+#include "AggregationTally.h"
 #include "LibraryModel.h"
 #include "LibraryScanner.h"
 #include "LibrarySourceSetting.h"
 #include "PhotosDatabase.h"
 #include "ScanThreads.h"
+#include "WindowState.h"
 #include "document/NativePath.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace kestrana {
 
@@ -146,47 +149,64 @@ void LibraryModel::scanFiles() {
     }
     setProgress(ScanProgress{});
     setPhase(tr("Listing files…"));
-    scanStop_ = ScanThreads::shared().start(
-        [model = shared_from_this(), scanRoot = *root, libraryRoot = rootPath(),
-         previous = file_.records](std::stop_token stop) mutable {
-            const Stopwatch stopwatch;
-            // The scanner lists a folder it cannot read as empty; a library folder that has gone
-            // or cannot be read must not pass for one without pictures.
-            std::error_code unreadable;
-            std::filesystem::directory_iterator(nativePath(scanRoot), unreadable);
-            if (unreadable) {
-                post(std::move(model), stop,
-                     [description = QString::fromStdString(unreadable.message()),
-                      libraryRoot](LibraryModel& m) { m.failScan(description, libraryRoot); });
-                return;
-            }
-            const auto files = tarnvik::LibraryScanner::listFiles(nativePath(scanRoot), stop);
-            const auto total = static_cast<qint64>(files.size());
-            LibraryModel* target = model.get();
-            QMetaObject::invokeMethod(
-                target,
-                [target, total] {
-                    target->setProgress(ScanProgress{0, total});
-                },
-                Qt::QueuedConnection);
-            // The scan's share of the model keeps `target` alive until the completion, which is
-            // posted after every progress update.
-            const auto reportDone = [target, total](std::int64_t done) {
-                target->reportProgress(done, total);
-            };
-            auto result = tarnvik::LibraryScanner::scan(files, 8, reportDone, stop, previous);
-            const double duration = stopwatch.seconds();
-            qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total), duration);
-            // A rescan that finds what the last one found keeps the block the file and its undo
-            // steps already hold; the scanner never made a second one.
-            RecordList records =
-                result.matchesPrevious ? previous : RecordList(std::move(result.records));
-            countAhead(records);
+    scanStop_ = ScanThreads::shared().start([model = shared_from_this(), scanRoot = *root,
+                                             libraryRoot = rootPath(), previous = file_.records](
+                                                std::stop_token stop) mutable {
+        const Stopwatch stopwatch;
+        // The scanner lists a folder it cannot read as empty; a library folder that has gone
+        // or cannot be read must not pass for one without pictures.
+        std::error_code unreadable;
+        std::filesystem::directory_iterator(nativePath(scanRoot), unreadable);
+        if (unreadable) {
             post(std::move(model), stop,
-                 [records = std::move(records), duration, libraryRoot](LibraryModel& m) mutable {
-                     m.finishScan(std::move(records), false, duration, libraryRoot);
-                 });
-        });
+                 [description = QString::fromStdString(unreadable.message()),
+                  libraryRoot](LibraryModel& m) { m.failScan(description, libraryRoot); });
+            return;
+        }
+        const auto files = tarnvik::LibraryScanner::listFiles(nativePath(scanRoot), stop);
+        const auto total = static_cast<qint64>(files.size());
+        LibraryModel* target = model.get();
+        QMetaObject::invokeMethod(
+            target,
+            [target, total] {
+                target->setProgress(ScanProgress{0, total});
+            },
+            Qt::QueuedConnection);
+        // The scan's share of the model keeps `target` alive until the completion, which is
+        // posted after every progress update.
+        const auto reportDone = [target, total](std::int64_t done) {
+            target->reportProgress(done, total);
+        };
+        // The records are counted while later files are read, for the options of the
+        // window as the scan starts; should those change meanwhile, they are counted again.
+        const tarnvik::AggregationOptions options = readAggregationOptions(QSettings());
+        std::optional<tarnvik::AggregationTally> tally(std::in_place, options);
+        const auto count = [&tally](const tarnvik::MediaRecord& record) {
+            try {
+                if (tally) {
+                    tally->add(record);
+                }
+            } catch (const std::exception&) {
+                // Out of memory while counting costs the count, counted again later.
+                tally.reset();
+            }
+        };
+        auto result = tarnvik::LibraryScanner::scan(files, 8, reportDone, stop, previous, count);
+        const double duration = stopwatch.seconds();
+        qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total), duration);
+        // A rescan that finds what the last one found keeps the block the file and its undo
+        // steps already hold; the scanner never made a second one.
+        RecordList records =
+            result.matchesPrevious ? previous : RecordList(std::move(result.records));
+        if (tally) {
+            records.attach(options, std::move(*tally).assemble());
+        }
+        countAhead(records);
+        post(std::move(model), stop,
+             [records = std::move(records), duration, libraryRoot](LibraryModel& m) mutable {
+                 m.finishScan(std::move(records), false, duration, libraryRoot);
+             });
+    });
 }
 
 void LibraryModel::stopScan() {

@@ -490,10 +490,22 @@ TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
         apply(folder, previous);
         const FileList files = LibraryScanner::listFiles(folder.root());
         const auto fresh = LibraryScanner::scan(files, 1);
-        const auto rescan = LibraryScanner::scan(files, 8, {}, {}, previous);
+        std::vector<const MediaRecord*> observed;
+        const auto rescan = LibraryScanner::scan(
+            files, 8, {}, {}, previous,
+            [&observed](const MediaRecord& record) { observed.push_back(&record); });
         EXPECT_EQ(rescan.matchesPrevious, std::string_view(change) == "nothing");
         EXPECT_EQ(describe(rescan.matchesPrevious ? previous : rescan.records),
                   describe(fresh.records));
+        // Every record is observed in order, where it stays: the previous ones matched, then
+        // those of the scan's own list.
+        ASSERT_EQ(observed.size(), fresh.records.size());
+        for (std::size_t i = 0; i < observed.size(); ++i) {
+            const bool kept = (observed[i] >= previous.data() &&
+                               observed[i] < previous.data() + previous.size()) ||
+                              observed[i] == rescan.records.data() + i;
+            EXPECT_TRUE(kept && *observed[i] == fresh.records[i]) << i;
+        }
         EXPECT_TRUE(!rescan.matchesPrevious || rescan.records.empty());
         EXPECT_EQ(rescan.failed, fresh.failed);
         EXPECT_EQ(rescan.skipped, 1);
@@ -515,17 +527,25 @@ TEST(LibraryScannerScan, stopsWhenAsked) {
 
     std::stop_source stop;
     std::atomic<std::int64_t> reported{0};
+    std::vector<const MediaRecord*> observed;
     const auto result = LibraryScanner::scan(
         files, 4,
         [&](std::int64_t) {
             ++reported;
             stop.request_stop();
         },
-        stop.get_token());
+        stop.get_token(), {},
+        [&observed](const MediaRecord& record) { observed.push_back(&record); });
     // Each of the four workers finishes at most the file it had taken.
     EXPECT_GE(reported.load(), 1);
     EXPECT_LE(reported.load(), 4);
     EXPECT_EQ(std::int64_t(result.records.size()), reported.load());
+    // The records handed over as the scan ends are observed too.
+    std::vector<const MediaRecord*> kept;
+    for (const MediaRecord& record : result.records) {
+        kept.push_back(&record);
+    }
+    EXPECT_EQ(observed, kept);
 }
 
 } // namespace
