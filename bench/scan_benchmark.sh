@@ -76,7 +76,8 @@ exiftool_runs() {
         -CreationDate -XMP-aux:Lens -XMP-aux:LensInfo -CameraLensModel
         -CameraFocalLength35mmEquivalent)
     mkdir -p "$subset"
-    find "$library" -mindepth 1 -maxdepth 1 -type d | sort | head -n $((exiftool_files / 1000)) |
+    # sed reads to the end where head would leave sort writing to a closed pipe (pipefail).
+    find "$library" -mindepth 1 -maxdepth 1 -type d | sort | sed -n "1,$((exiftool_files / 1000))p" |
         xargs -I{} cp -al {} "$subset/"
     find "$subset" -type f ! -name '.*' >"$work/all.txt"
     local files
