@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <map>
+#include <string>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
+#include <utility>
 
 namespace kestrana::LocaleFormat {
 
@@ -73,14 +76,25 @@ QString grouped(std::int64_t value) {
 }
 
 QString percent(double fraction, int fractionDigits) {
+    // Making a formatter costs far more than formatting with it, and a table formats a share for
+    // each row it measures and draws: one formatter per language and number of decimals.
+    thread_local std::map<std::pair<std::string, int>, icu::number::LocalizedNumberFormatter>
+        formatters;
+    const icu::Locale locale = icuLocale();
+    auto formatter = formatters.find({locale.getName(), fractionDigits});
+    if (formatter == formatters.end()) {
+        formatter =
+            formatters
+                .emplace(std::pair{std::string(locale.getName()), fractionDigits},
+                         icu::number::NumberFormatter::withLocale(locale)
+                             .unit(icu::MeasureUnit::getPercent())
+                             .scale(icu::number::Scale::powerOfTen(2))
+                             .precision(icu::number::Precision::fixedFraction(fractionDigits)))
+                .first;
+    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text =
-        icu::number::NumberFormatter::withLocale(icuLocale())
-            .unit(icu::MeasureUnit::getPercent())
-            .scale(icu::number::Scale::powerOfTen(2))
-            .precision(icu::number::Precision::fixedFraction(fractionDigits))
-            .formatDouble(fraction, status)
-            .toString(status);
+        formatter->second.formatDouble(fraction, status).toString(status);
     return U_SUCCESS(status) ? fromIcu(text) : QString();
 }
 
