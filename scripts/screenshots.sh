@@ -39,6 +39,11 @@ for _ in $(seq 50); do
 done
 openbox &
 wm=$!
+# A window mapped while the window manager is still taking the screen over is never shown.
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 app_pid=
 
 cleanup() {
