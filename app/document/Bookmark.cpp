@@ -44,26 +44,12 @@ QString displayName(const QString& path) {
     return name.isEmpty() ? path : name;
 }
 
-QString describeErrno(int error, const QString& path) {
-    const QString name = displayName(path);
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return tr(notFoundText).arg(name);
-    case EACCES:
-    case EPERM:
-        return tr(noPermissionText).arg(name);
-    default:
-        return tr(otherErrorText).arg(name, QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 // The identity of a readable folder, or the text that says why it cannot be used.
 std::optional<Identity> folderIdentity(const QString& path, QString& error) {
     const QByteArray native = nativeBytes(path);
     struct stat info {};
     if (path.isEmpty() || ::stat(native.constData(), &info) != 0) {
-        error = describeErrno(path.isEmpty() ? ENOENT : errno, path);
+        error = folderError(path.isEmpty() ? ENOENT : errno, path);
         return std::nullopt;
     }
     if (!S_ISDIR(info.st_mode)) {
@@ -71,7 +57,7 @@ std::optional<Identity> folderIdentity(const QString& path, QString& error) {
         return std::nullopt;
     }
     if (::access(native.constData(), R_OK | X_OK) != 0) {
-        error = describeErrno(errno, path);
+        error = folderError(errno, path);
         return std::nullopt;
     }
     return Identity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
@@ -86,6 +72,26 @@ QByteArray encode(const QString& path, Identity identity) {
 }
 
 } // namespace
+
+QString folderError(int error, const QString& path) {
+    const QString name = displayName(path);
+    switch (error) {
+    case ENOENT:
+        return tr(notFoundText).arg(name);
+    case ENOTDIR: {
+        // Either a folder on the way is not one, so the path leads nowhere, or the path itself
+        // names something other than a folder.
+        struct stat info {};
+        const bool exists = ::stat(nativeBytes(path).constData(), &info) == 0;
+        return exists ? tr(notAFolderText).arg(name) : tr(notFoundText).arg(name);
+    }
+    case EACCES:
+    case EPERM:
+        return tr(noPermissionText).arg(name);
+    default:
+        return tr(otherErrorText).arg(name, QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
 
 Created create(const QString& folderPath) {
     Created result;

@@ -25,4 +25,8 @@ struct Resolved {
 Created create(const QString& folderPath);
 Resolved resolve(const QByteArray& data);
 
+// Why the folder at `path` cannot be used, for the error number a call on it failed with, in
+// the user's language; the system's words only for a reason a user rarely meets.
+QString folderError(int error, const QString& path);
+
 } // namespace kestrana::Bookmark

@@ -7,6 +7,7 @@
 #include "PhotosDatabase.h"
 #include "ScanThreads.h"
 #include "WindowState.h"
+#include "document/Bookmark.h"
 #include "document/NativePath.h"
 
 #include <QDir>
@@ -159,7 +160,7 @@ void LibraryModel::scanFiles() {
         std::filesystem::directory_iterator(nativePath(scanRoot), unreadable);
         if (unreadable) {
             post(std::move(model), stop,
-                 [description = QString::fromStdString(unreadable.message()),
+                 [description = Bookmark::folderError(unreadable.value(), scanRoot),
                   libraryRoot](LibraryModel& m) { m.failScan(description, libraryRoot); });
             return;
         }

@@ -543,7 +543,7 @@ private slots:
         QVERIFY(waitForScan(window));
         QTRY_COMPARE(fixture_->panels->errors,
                      QStringList{QStringLiteral("The library could not be opened: "
-                                                "No such file or directory\n")});
+                                                "The folder “Photos” could not be found.\n")});
         QCOMPARE(shownCounts(window), counts);
         trigger(window, "Edit", "Undo Rescan");
         QCOMPARE(statusText(window), QStringLiteral("Not scanned yet"));

@@ -7,9 +7,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QUndoStack>
 #include <algorithm>
 #include <memory>
@@ -236,6 +238,63 @@ private slots:
         QVERIFY(model->file().records.sharesBlockWith(first));
         fixture.stack->redo();
         QVERIFY(model->file().records.sharesBlockWith(changed));
+    }
+
+    // A library that cannot be read when its scan starts says why in the user's language, not in
+    // the system's words.
+    void anUnreadableLibrarySaysWhyInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("message");
+        struct Reason {
+            const char* name;
+            const char* problem;
+            QString english;
+            QString french;
+        };
+        const Reason reasons[] = {
+            {"gone", "gone", "The folder “Photos” could not be found.",
+             "Le dossier «\u00a0Photos\u00a0» est introuvable."},
+            {"now a file", "file", "“Photos” is not a folder.",
+             "«\u00a0Photos\u00a0» n’est pas un dossier."},
+            {"no permission", "denied", "You do not have permission to open the folder “Photos”.",
+             "Vous n’avez pas l’autorisation d’ouvrir le dossier «\u00a0Photos\u00a0»."},
+        };
+        for (const Reason& reason : reasons) {
+            QTest::addRow("%s, English", reason.name)
+                << "en" << reason.problem << "The library could not be opened: " + reason.english;
+            QTest::addRow("%s, French", reason.name)
+                << "fr" << reason.problem
+                << "La bibliothèque n’a pas pu être ouverte\u00a0: " + reason.french;
+        }
+    }
+    void anUnreadableLibrarySaysWhyInTheUsersLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, problem);
+        QFETCH(QString, message);
+        QTranslator translator;
+        QVERIFY(translator.load("kestrana_" + language, ":/i18n"));
+        QCoreApplication::installTranslator(&translator);
+        const QString folder = testing::makeFolder(fixture.path("Photos"), {"a.mov"});
+        auto model = fixture.makeModel(testing::fileWithLibrary(folder));
+        QVERIFY(QDir(folder).removeRecursively());
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (problem == "file") {
+            testing::makeFolder(fixture.temp->path(), {"Photos"});
+        } else if (problem == "denied") {
+            testing::makeFolder(folder);
+            QVERIFY(QFile::setPermissions(folder, {}));
+            if (QDir(folder).isReadable()) {
+                QSKIP("this user reads every folder, whatever its permissions");
+            }
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^library unreadable: "));
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QCOMPARE(model->errorMessage().value_or(QString()), message);
+        QVERIFY(!model->file().scan);
     }
 
     // Records read from one folder never land in the scan file of another.
