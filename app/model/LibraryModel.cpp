@@ -129,6 +129,14 @@ void LibraryModel::chooseLibrary() {
         qCWarning(libraryLog, "bookmark creation failed: %s", qUtf8Printable(bookmark.error));
         return;
     }
+    if (rootURL_.isEmpty() && file_.library && file_.library->path == *chosen) {
+        // The document's own library, back after it was away: still the same library, so its
+        // records stay until the scan replaces them, as one undo step.
+        refreshBookmark(*bookmark.data);
+        reopenLibrary();
+        rescan();
+        return;
+    }
     ScanFile fresh;
     fresh.library = ScanFile::Library{folderDisplayName(*chosen), *chosen, *bookmark.data};
     //: Undo action name
@@ -148,14 +156,18 @@ void LibraryModel::reopenLibrary() {
         return;
     }
     if (resolved.isStale) {
-        // Refreshed in place: no undo action, so the document is saved with it only when
-        // something else makes it save.
         if (const Bookmark::Created fresh = Bookmark::create(*resolved.path); fresh.data) {
-            file_.library->bookmark = *fresh.data;
-            emit fileChanged();
+            refreshBookmark(*fresh.data);
         }
     }
     setRootURL(QUrl::fromLocalFile(*resolved.path));
+}
+
+void LibraryModel::refreshBookmark(const QByteArray& bookmark) {
+    // In place: no undo action, so the document is saved with it only when something else
+    // makes it save.
+    file_.library->bookmark = bookmark;
+    emit fileChanged();
 }
 
 void LibraryModel::replaceFile(const ScanFile& newFile, const QString& actionName) {

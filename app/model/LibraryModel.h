@@ -102,6 +102,7 @@ private:
     explicit LibraryModel(ScanFile file);
 
     void applyFile(const ScanFile& newFile);
+    void refreshBookmark(const QByteArray& bookmark);
     QString rootPath() const { return rootURL_.toLocalFile(); }
     bool libraryChangedSince(const QString& scannedRoot);
 

@@ -556,6 +556,48 @@ private slots:
         QCOMPARE(fixture_->panels->errors.size(), 1);
     }
 
+    // A document whose library was away when it opened: its own folder, back and chosen again,
+    // is read afresh, and one Undo goes back to the saved records.
+    void aLibraryBackFromAwayIsScannedWhenChosenAgain() {
+        const QString corpus = corpusDir();
+        if (corpus.isEmpty()) {
+            QSKIP("the sample files are not here (KESTRANA_CORPUS_DIR)");
+        }
+        const QString folder = copyPhotos(corpus, fixture_->path(QStringLiteral("Photos")));
+        DocumentWindow* window = scannedWindow(folder);
+        const QString saved = shownCounts(window);
+        fixture_->panels->saveAnswer = fixture_->path(QStringLiteral("Trip"));
+        press(window, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!window->isWindowModified());
+        const QString package = window->path();
+        press(window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(controller_->windows().empty());
+
+        const QString away = fixture_->path(QStringLiteral("Photos away"));
+        QVERIFY(QDir().rename(folder, away));
+        window = controller_->openDocument(package);
+        QVERIFY(window);
+        QCOMPARE(shownCounts(window), saved);
+        QVERIFY(window->content()->banner()->isVisibleTo(window));
+        QVERIFY(!window->content()->rescanAction()->isEnabled());
+
+        // Back, with one picture more.
+        QVERIFY(QFile::copy(samplePhoto(corpus, QStringLiteral("Pentax_K10D.jpg")),
+                            away + QStringLiteral("/Pentax_K10D.jpg")));
+        QVERIFY(QDir().rename(away, folder));
+        fixture_->panels->files->openAnswer = folder;
+        trigger(window, "File", "Choose Library…");
+        QVERIFY(waitForScan(window));
+        QCOMPARE(shownCounts(window), QStringLiteral("3 pictures  ·  3 cameras  ·  3 lenses"));
+        QVERIFY(!window->content()->banner()->isVisibleTo(window));
+        QVERIFY(window->isWindowModified());
+
+        trigger(window, "Edit", "Undo Rescan");
+        QCOMPARE(shownCounts(window), saved);
+        QVERIFY(!menuItem(window, "Edit", "Undo")->isEnabled());
+        QVERIFY(window->content()->rescanAction()->isEnabled());
+    }
+
     // A rescan that finds the library as it was shows the same; one that finds a picture
     // changed in place (the same name, another camera) shows the change, and Undo and Redo
     // go back and forth between the cameras before and after.

@@ -119,6 +119,31 @@ private slots:
         QCOMPARE(model->file().library->path, fixture.path("Alias"));
     }
 
+    // The saved library, away when the document opened and chosen again once back: opened and
+    // scanned, with the saved records one undo step away.
+    void choosingTheSavedFolderBackFromAwayScansIt() {
+        const QString folder = testing::makeFolder(fixture.path("Trip"), {"a.mov", "b.mov"});
+        ScanFile saved = testing::fileWithLibrary(folder);
+        saved.records = {record("EOS R5")};
+        QVERIFY(QDir().rename(folder, fixture.path("Trip away")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^bookmark resolution failed: "));
+        auto model = fixture.makeModel(saved);
+        QVERIFY(model->rootURL().isEmpty());
+
+        QVERIFY(QDir().rename(fixture.path("Trip away"), folder));
+        choose(*model, folder);
+        QCOMPARE(model->rootURL().toLocalFile(), folder);
+        QVERIFY(!model->errorMessage());
+        QVERIFY(testing::waitForScan(*model));
+        QCOMPARE(model->file().records.size(), std::size_t{2});
+        QCOMPARE(fixture.stack->count(), 1);
+        QCOMPARE(fixture.stack->undoText(), QString("Rescan"));
+
+        fixture.stack->undo();
+        QVERIFY(model->file().records == saved.records);
+        QCOMPARE(model->rootURL().toLocalFile(), folder);
+    }
+
     void cancelledPanelChangesNothing() {
         const QString gone = testing::makeFolder(fixture.path("Gone"));
         ScanFile saved = testing::fileWithLibrary(gone);
