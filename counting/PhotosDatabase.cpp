@@ -61,8 +61,29 @@ private:
     int fd_;
 };
 
+// What a read listens to as it goes: its stop request, and whom to tell it moved on.
+struct Watch {
+    std::stop_token stop;
+    const Progress& progress;
+
+    // Tells that the read reached `stage` again; true when it is to stop there.
+    bool stopsAt(Stage stage) const {
+        if (progress)
+            progress(stage);
+        return stop.stop_requested();
+    }
+};
+
+// How much of the database is copied between two looks at the stop request: a quit waits
+// for no more than this.
+constexpr std::size_t kCopyPiece = 4u << 20;
+
+// How many of SQLite's steps run between two looks at the stop request.
+constexpr int kStepsPerCheck = 10000;
+
 // The rest of the file by read and write, where the kernel cannot copy it for us.
-void copyByReading(int from, int to, const fs::path& source, const fs::path& copy) {
+void copyByReading(int from, int to, const fs::path& source, const fs::path& copy,
+                   const Watch& watch) {
     std::vector<char> buffer(1u << 20);
     for (;;) {
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
@@ -78,6 +99,8 @@ void copyByReading(int from, int to, const fs::path& source, const fs::path& cop
                 throw copyFailure(errno, copy);
             written += std::max<ssize_t>(put, 0);
         }
+        if (watch.stopsAt(Stage::copying))
+            return;
     }
 }
 
@@ -103,7 +126,7 @@ void removeItem(const fs::path& item) {
 
 // A failure names the file it happened to: the library's for opening and reading it, the
 // work folder's for making and writing the copy.
-void copyItemIfPresent(const fs::path& from, const fs::path& to) {
+void copyItemIfPresent(const fs::path& from, const fs::path& to, const Watch& watch) {
     const Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (source.get() < 0 && errno == ENOENT)
         return;
@@ -117,11 +140,13 @@ void copyItemIfPresent(const fs::path& from, const fs::path& to) {
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (copy.get() < 0)
         throw copyFailure(errno, to);
-    // In the kernel while it can; its failures do not say which side failed, so the rest
-    // goes by read and write, whose do.
-    while (::copy_file_range(source.get(), nullptr, copy.get(), nullptr, 1u << 30, 0) > 0) {
+    // In the kernel while it can, a piece at a time; its failures do not say which side
+    // failed, so the rest goes by read and write, whose do.
+    while (::copy_file_range(source.get(), nullptr, copy.get(), nullptr, kCopyPiece, 0) > 0) {
+        if (watch.stopsAt(Stage::copying))
+            return;
     }
-    copyByReading(source.get(), copy.get(), from, to);
+    copyByReading(source.get(), copy.get(), from, to, watch);
 }
 
 fs::path withSuffix(const fs::path& path, const char* suffix) {
@@ -369,6 +394,31 @@ void checkTable(sqlite3* connection, const TableColumns& required) {
         throw Failure(Failure::Kind::schema, table + " lacks " + missing);
 }
 
+Result copyAndRead(const fs::path& source, const fs::path& workDirectory, const Watch& watch) {
+    if (watch.stop.stop_requested())
+        return {};
+    makeWorkDirectory(workDirectory);
+    const fs::path copy = workDirectory / "Photos.sqlite";
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        removeItem(withSuffix(copy, suffix));
+        copyItemIfPresent(withSuffix(source, suffix), withSuffix(copy, suffix), watch);
+        if (watch.stop.stop_requested())
+            return {};
+    }
+    const Connection connection = openReadOnly(copy);
+    // The copy is ours alone, so nobody can shrink it under a memory map: its pages are read
+    // in place rather than copied into SQLite's cache.
+    sqlite3_exec(connection.get(), "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
+    // A step of SQLite's that answers non-zero here interrupts its statement.
+    sqlite3_progress_handler(
+        connection.get(), kStepsPerCheck,
+        [](void* context) {
+            return int(static_cast<const Watch*>(context)->stopsAt(Stage::querying));
+        },
+        const_cast<Watch*>(&watch));
+    return readOpen(connection.get());
+}
+
 } // namespace
 
 Failure::Failure(Kind kind, std::string detail)
@@ -383,21 +433,19 @@ bool isLibrary(const fs::path& folder) {
     return fs::exists(databaseURL(folder), error);
 }
 
-Result readLibrary(const fs::path& library, const fs::path& workDirectory) {
+Result readLibrary(const fs::path& library, const fs::path& workDirectory, std::stop_token stop,
+                   const Progress& progress) {
     if (!isLibrary(library))
         throw Failure(Failure::Kind::notALibrary);
-    makeWorkDirectory(workDirectory);
-    const fs::path source = databaseURL(library);
-    const fs::path copy = workDirectory / "Photos.sqlite";
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        removeItem(withSuffix(copy, suffix));
-        copyItemIfPresent(withSuffix(source, suffix), withSuffix(copy, suffix));
+    const Watch watch{std::move(stop), progress};
+    try {
+        return copyAndRead(databaseURL(library), workDirectory, watch);
+    } catch (const Failure&) {
+        // What a stop cut short (an interrupted query, a copy left in part) is no failure.
+        if (watch.stop.stop_requested())
+            return {};
+        throw;
     }
-    const Connection connection = openReadOnly(copy);
-    // The copy is ours alone, so nobody can shrink it under a memory map: its pages are read
-    // in place rather than copied into SQLite's cache.
-    sqlite3_exec(connection.get(), "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
-    return readOpen(connection.get());
 }
 
 Result readDatabase(const fs::path& databaseFile) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,11 +88,19 @@ std::filesystem::path databaseURL(const std::filesystem::path& library);
 // True when an item exists at databaseURL(folder).
 bool isLibrary(const std::filesystem::path& folder);
 
+// Where a read of a library stands as it moves on: a piece of the copy made, or a few
+// thousand more steps of SQLite's work on the copy.
+enum class Stage { copying, querying };
+// Told on the reading thread at each point where the read listens for a stop. Must not throw.
+using Progress = std::function<void(Stage)>;
+
 // Copies the library's database and its "-wal" and "-shm" files into `workDirectory`
 // (created when missing, copies of an earlier read replaced) and reads the copy. The work
-// folder is left for the caller to remove. Throws Failure.
-Result readLibrary(const std::filesystem::path& library,
-                   const std::filesystem::path& workDirectory);
+// folder is left for the caller to remove. Throws Failure. Once `stop` is requested, the copy
+// ends after the piece it is making and the queries at their next check: a read stopped
+// before its end gives an empty result and no failure, whatever the stop cut short.
+Result readLibrary(const std::filesystem::path& library, const std::filesystem::path& workDirectory,
+                   std::stop_token stop = {}, const Progress& progress = {});
 
 // Opens the database file itself read-only and reads it. Throws Failure.
 Result readDatabase(const std::filesystem::path& databaseFile);

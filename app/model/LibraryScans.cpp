@@ -107,18 +107,21 @@ void LibraryModel::scanDatabase(const QString& root) {
             std::function<void(LibraryModel&)> step;
             try {
                 auto result = tarnvik::PhotosDatabase::readLibrary(nativePath(root),
-                                                                   nativePath(workDirectory));
-                const double duration = stopwatch.seconds();
-                qCInfo(logger(), "photos database: %ld assets, %ld kept in %f s",
-                       static_cast<long>(result.totalAssets),
-                       static_cast<long>(result.records.size()), duration);
-                // The block is made and counted here, so the window's thread never handles
-                // single records.
-                RecordList records = sharedIfUnchanged(std::move(result.records), previous);
-                countAhead(records);
-                step = [records = std::move(records), duration, root](LibraryModel& m) mutable {
-                    m.finishScan(std::move(records), true, duration, root);
-                };
+                                                                   nativePath(workDirectory), stop);
+                // A read stopped as its document goes or the run ends has nothing to give.
+                if (!stop.stop_requested()) {
+                    const double duration = stopwatch.seconds();
+                    qCInfo(logger(), "photos database: %ld assets, %ld kept in %f s",
+                           static_cast<long>(result.totalAssets),
+                           static_cast<long>(result.records.size()), duration);
+                    // The block is made and counted here, so the window's thread never handles
+                    // single records.
+                    RecordList records = sharedIfUnchanged(std::move(result.records), previous);
+                    countAhead(records);
+                    step = [records = std::move(records), duration, root](LibraryModel& m) mutable {
+                        m.finishScan(std::move(records), true, duration, root);
+                    };
+                }
             } catch (const std::exception& error) {
                 qCWarning(logger(), "photos database unusable: %s", error.what());
                 step = [description = QString::fromUtf8(error.what()), root](LibraryModel& m) {
@@ -128,7 +131,11 @@ void LibraryModel::scanDatabase(const QString& root) {
             // Nothing of the copy is needed once it has been read, so it is gone before the
             // result arrives.
             removeWorkDirectory(workDirectory);
-            post(std::move(model), stop, std::move(step));
+            if (step) {
+                post(std::move(model), stop, std::move(step));
+            } else {
+                qCInfo(logger(), "photos database read stopped");
+            }
         });
 }
 

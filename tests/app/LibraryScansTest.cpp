@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <sqlite3.h>
 
 using namespace kestrana;
 
@@ -44,6 +45,25 @@ QStringList numberedFiles(int count, const QString& extension) {
         files << QStringLiteral("f%1.%2").arg(i).arg(extension);
     }
     return files;
+}
+
+// A Photos library whose assets never end, all in the trash so that a read going on keeps
+// nothing: its database read ends only when it is stopped.
+QString makeEndlessLibrary(const QString& library) {
+    const QString database = testing::makeFolder(library + "/database") + "/Photos.sqlite";
+    sqlite3* connection = nullptr;
+    sqlite3_open(QFile::encodeName(database).constData(), &connection);
+    const int made = sqlite3_exec(
+        connection,
+        "CREATE TABLE ZEXTENDEDATTRIBUTES (Z_PK, ZCAMERAMAKE, ZCAMERAMODEL, ZLENSMODEL, ZAPERTURE,"
+        " ZFOCALLENGTH, ZFOCALLENGTHIN35MM, ZTIMEZONEOFFSET);"
+        "CREATE VIEW ZASSET (Z_PK, ZFILENAME, ZKIND, ZTRASHEDSTATE, ZHIDDEN, ZSAVEDASSETTYPE,"
+        " ZDATECREATED, ZUNIFORMTYPEIDENTIFIER, ZEXTENDEDATTRIBUTES) AS"
+        " WITH RECURSIVE asset(id) AS (VALUES (1) UNION ALL SELECT id + 1 FROM asset)"
+        " SELECT id, 'a.heic', 0, 1, 0, 0, 0.0, 'public.heic', NULL FROM asset",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(connection);
+    return made == SQLITE_OK ? library : QString();
 }
 
 void setLibrarySource(const char* text) {
@@ -354,6 +374,42 @@ private slots:
         }
         QCOMPARE(changes, 0);
         QVERIFY(!fixture.stack || fixture.stack->count() == 0);
+    }
+
+    // The same for a read of the Photos database, stopped in the middle: the quit or the
+    // window's end does not wait for the read to finish, and its work folder is gone.
+    void aDatabaseReadStopsWithItsDocumentAndAtQuit_data() {
+        aScanStopsWithItsDocumentAndAtQuit_data();
+    }
+
+    void aDatabaseReadStopsWithItsDocumentAndAtQuit() {
+        QFETCH(bool, quit);
+        const QString library = makeEndlessLibrary(fixture.path("Endless.photoslibrary"));
+        QVERIFY(!library.isEmpty());
+        auto document = std::make_unique<ScanDocument>(testing::fileWithLibrary(library));
+        auto model = document->model();
+        model->setUndoStack(fixture.stack.get());
+        QVERIFY(model->usesPhotosDatabase());
+        QPointer<LibraryModel> watch(model.get());
+        int changes = 0;
+        QObject receiver;
+        connect(model.get(), &LibraryModel::fileChanged, &receiver, [&] { ++changes; });
+        QTest::ignoreMessage(QtInfoMsg, "photos database read stopped");
+        model->rescan();
+        QTRY_VERIFY(!workFolders().isEmpty()); // the read is under way
+        if (quit) {
+            ScanThreads::shared().stopAll();
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(model->file().records.empty());
+            QVERIFY(!model->sourceNotice()); // no fallback to the files either
+        } else {
+            fixture.stack.reset();
+            document.reset();
+            model.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 60000);
+        }
+        QCOMPARE(changes, 0);
+        QVERIFY(workFolders().isEmpty());
     }
 };
 

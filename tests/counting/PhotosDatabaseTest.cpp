@@ -14,8 +14,10 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
+#include <stop_token>
 #include <sys/resource.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -739,6 +741,68 @@ TEST(PhotosDatabaseLibrary, ACopyFailureNamesThePathThatFailed) {
     const auto notAFile = failureOf([&] { PhotosDatabase::readLibrary(library, work); });
     EXPECT_EQ(notAFile.description(),
               copyFailureOf(library / "database" / "Photos.sqlite-wal", EISDIR));
+}
+
+// ---- Stopping -------------------------------------------------------------------------------
+
+// A library whose database takes several pieces to copy and whose assets never end, all in
+// the trash so that a read that goes on keeps nothing: its read ends only when stopped.
+fs::path makeEndlessLibrary(const fs::path& library) {
+    fs::create_directories(library / "database");
+    Database(library / "database" / "Photos.sqlite",
+             "CREATE TABLE ZEXTENDEDATTRIBUTES (Z_PK INTEGER PRIMARY KEY, ZCAMERAMAKE,"
+             " ZCAMERAMODEL, ZLENSMODEL, ZAPERTURE, ZFOCALLENGTH, ZFOCALLENGTHIN35MM,"
+             " ZTIMEZONEOFFSET);"
+             "CREATE VIEW ZASSET AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
+             " SELECT i AS Z_PK, 'IMG.JPG' AS ZFILENAME, 0 AS ZKIND, 1 AS ZTRASHEDSTATE,"
+             " 0 AS ZHIDDEN, 0 AS ZSAVEDASSETTYPE, 0.0 AS ZDATECREATED,"
+             " 'public.jpeg' AS ZUNIFORMTYPEIDENTIFIER, NULL AS ZEXTENDEDATTRIBUTES FROM n;"
+             "CREATE TABLE padding (bytes BLOB);"
+             "INSERT INTO padding VALUES (zeroblob(20000000));");
+    return library;
+}
+
+// A stop heard in the middle of the copy or of the query ends the read at the next check,
+// with nothing in part and no failure; one requested before the read makes nothing at all.
+TEST(PhotosDatabaseStop, AStoppedReadEndsAtItsNextCheckWithNothing) {
+    using PhotosDatabase::Stage;
+    const struct {
+        const char* name;
+        std::optional<Stage> stopAt; // none: before the read starts
+    } cases[] = {
+        {"before", std::nullopt}, {"copying", Stage::copying}, {"querying", Stage::querying}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto library = makeEndlessLibrary(dir.path() / "Endless.photoslibrary");
+        const auto work = dir.path() / "work";
+        std::stop_source stop;
+        if (!c.stopAt)
+            stop.request_stop();
+        std::map<Stage, int> before, after; // the checks on either side of the stop request
+        const auto progress = [&](Stage stage) {
+            ++(stop.stop_requested() ? after : before)[stage];
+            if (stage == c.stopAt)
+                stop.request_stop();
+        };
+
+        const auto result = PhotosDatabase::readLibrary(library, work, stop.get_token(), progress);
+        EXPECT_TRUE(result.records.empty());
+        EXPECT_EQ(result.totalAssets, 0);
+        EXPECT_EQ(after[Stage::copying], 0) << "the copy went on";
+        // A statement still to run hears the stop at its first check.
+        EXPECT_LE(after[Stage::querying], 1) << "the query went on";
+        const auto source = fs::file_size(library / "database" / "Photos.sqlite");
+        if (!c.stopAt) {
+            EXPECT_FALSE(fs::exists(work));
+        } else if (*c.stopAt == Stage::copying) {
+            EXPECT_EQ(before[Stage::copying], 1);
+            EXPECT_LT(fs::file_size(work / "Photos.sqlite"), source);
+        } else {
+            EXPECT_EQ(fs::file_size(work / "Photos.sqlite"), source);
+            EXPECT_EQ(before[Stage::querying], 1);
+        }
+    }
 }
 
 } // namespace
