@@ -311,6 +311,14 @@ std::string_view identifierOf(Format format) {
         return "com.apple.icns";
     case Format::openExr:
         return "com.ilm.openexr-image";
+    case Format::tga:
+        return "com.truevision.tga-image";
+    case Format::pict:
+        return "com.apple.pict";
+    case Format::quickTimeImage:
+        return "com.apple.quicktime-image";
+    case Format::xbitmap:
+        return "public.xbitmap-image";
     case Format::cr2:
         return "com.canon.cr2-raw-image";
     case Format::orf:

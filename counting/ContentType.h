@@ -50,6 +50,11 @@ enum class Format {
     ico,
     icns,
     openExr,
+    // Told without a signature at their start (see WeakSignatures).
+    tga,
+    pict,
+    quickTimeImage,
+    xbitmap,
 };
 
 // How many leading bytes formatOf looks at.

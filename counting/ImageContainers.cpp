@@ -3,6 +3,7 @@
 #include "ContentType.h"
 #include "IsoMedia.h"
 #include "TiffReader.h"
+#include "WeakSignatures.h"
 #include "XmpReader.h"
 
 #include <algorithm>
@@ -374,10 +375,13 @@ void readPhotoshop(const ByteSource& source, ImageProperties& properties) {
 
 } // namespace
 
-std::optional<ImageProperties> read(const ByteSource& source) {
+std::optional<ImageProperties> read(const ByteSource& source, std::string_view nameType) {
     const ByteView head =
         source.view(0, std::min<std::uint64_t>(ContentType::kSignatureLength, source.size()));
-    const Format format = ContentType::formatOf(head.bytes());
+    Format format = ContentType::formatOf(head.bytes());
+    if (format == Format::unknown) {
+        format = WeakSignatures::formatOf(source, nameType);
+    }
     ImageProperties properties;
     properties.typeIdentifier = ContentType::identifierOf(format);
     switch (format) {

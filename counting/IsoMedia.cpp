@@ -829,4 +829,20 @@ std::optional<MovieMetadata> readMovieMetadata(const ByteSource& source) {
     return readMovieBox(source, *movie, budget);
 }
 
+bool isQuickTimeImage(const ByteSource& source) {
+    constexpr std::uint64_t kImageDescriptionSize = 86;
+    Budget budget;
+    Boxes top(source, 0, source.size(), budget);
+    bool described = false;
+    bool data = false;
+    while (auto box = top.next()) {
+        if (!isPrintableType(box->type)) {
+            return false;
+        }
+        described |= box->type == fourcc("idsc") && box->size() >= kImageDescriptionSize;
+        data |= box->type == fourcc("idat");
+    }
+    return described && data;
+}
+
 } // namespace tarnvik::iso

@@ -61,4 +61,8 @@ struct MovieMetadata {
 // Absent when the bytes are not an ISO-BMFF/QuickTime file with a "moov" box.
 std::optional<MovieMetadata> readMovieMetadata(const ByteSource& source);
 
+// A QuickTime image file: atoms of printable types, among them the image's description
+// ("idsc", at least as long as its fixed fields) and its data ("idat").
+bool isQuickTimeImage(const ByteSource& source);
+
 } // namespace tarnvik::iso

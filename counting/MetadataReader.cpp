@@ -119,7 +119,9 @@ std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_v
     if (!source.isOpen()) {
         return std::nullopt;
     }
-    const auto properties = ImageContainers::read(PrefetchedByteSource(source, kImageWindow));
+    const auto type = extensionType(fileName);
+    const auto properties = ImageContainers::read(PrefetchedByteSource(source, kImageWindow),
+                                                  type ? type->identifier : std::string_view());
     if (!properties) {
         return std::nullopt;
     }

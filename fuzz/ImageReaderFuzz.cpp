@@ -14,7 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view(reinterpret_cast<const char*>(data), size));
     // A short prefetch so that reads cross from the held bytes to the source.
     const tarnvik::PrefetchedByteSource source(bytes, 64);
-    if (const auto properties = tarnvik::ImageContainers::read(source)) {
+    auto properties = tarnvik::ImageContainers::read(source);
+    if (!properties) {
+        // Named as a TGA, the one format its name lets in.
+        properties = tarnvik::ImageContainers::read(source, "com.truevision.tga-image");
+    }
+    if (properties) {
         tarnvik::MetadataReader::imageRecord("fuzz", *properties);
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "MetadataReader.h"
 
+#include "ContentType.h"
 #include "ImageBytes.h"
 
 #include <cmath>
@@ -81,6 +82,33 @@ std::string movie(std::string_view trackType) {
                         trackMeta);
     return box("ftyp", "qt  " + be(0, 4) + "qt  ") +
            box("moov", box("mvhd", std::string(100, '\0')) + assetMeta + track);
+}
+
+// A TGA file's header: image type, colour map (entries and their bits), size and depth.
+std::string tgaHeader(int imageType, int mapEntries, int mapBits, int width, int height,
+                      int depth) {
+    return std::string{'\0', char(mapEntries > 0), char(imageType)} + le(0, 2) +
+           le(std::uint64_t(mapEntries), 2) + char(mapBits) + le(0, 4) +
+           le(std::uint64_t(width), 2) + le(std::uint64_t(height), 2) + char(depth) + '\0';
+}
+// What version 2 of the format puts at the end: no extension area, no developer area.
+const std::string tgaFooter = le(0, 8) + std::string("TRUEVISION-XFILE.\0", 18);
+
+// A PICT file: its 512-byte header, the low bits of its size, its frame, then its opcodes.
+std::string pict(std::string_view header, int bottom, int right, std::string_view opcodes) {
+    std::string bytes(header);
+    bytes.resize(512, '\0');
+    return bytes + be(0, 2) + be(0, 4) + be(std::uint64_t(bottom), 2) +
+           be(std::uint64_t(right), 2) + std::string(opcodes);
+}
+constexpr std::string_view pictVersion2("\x00\x11\x02\xFF\x0C\x00\xFF\xFE", 8);
+constexpr std::string_view pictVersion1("\x11\x01\xFF", 3);
+
+// A QuickTime image: the image description (size, codec, fixed fields) and the data.
+std::string quickTimeImage(std::size_t descriptionSize, bool withData) {
+    std::string description = be(descriptionSize, 4) + "jpeg";
+    description.resize(descriptionSize, '\0');
+    return box("idsc", description) + (withData ? box("idat", jpeg({})) : "");
 }
 
 } // namespace
@@ -220,6 +248,64 @@ TEST_F(MetadataReaderFiles, readImageUsesTheContentNotTheName) {
     EXPECT_FALSE(MetadataReader::readImage(folder_).has_value());
     EXPECT_FALSE(MetadataReader::read(write("notes.txt", jpegBytes)).has_value());
     EXPECT_EQ(MetadataReader::read(write("photo.JPG", jpegBytes))->make, "Canon");
+}
+
+// Formats whose start does not say what they are still give a picture's record, with no
+// camera; a file of their extension whose bytes are not theirs stays unreadable.
+TEST_F(MetadataReaderFiles, picturesWithoutASignatureAtTheirStart) {
+    const std::string pixels(4 * 3 * 3, '\x7F');
+    const std::string plainTga = tgaHeader(2, 0, 0, 4, 3, 24) + pixels;
+    const std::string xbitmap = "#define icon_width 8\n#define icon_height 3\n"
+                                "static char icon_bits[] = {\n  0xFF, 0x00, 0xFF, };\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* type; // empty: not read
+    } cases[] = {
+        {"plain.tga", plainTga, "com.truevision.tga-image"},
+        {"encoded.tga", tgaHeader(10, 0, 0, 4, 3, 24) + "\x83\x01\x02\x03",
+         "com.truevision.tga-image"},
+        {"palette.tga", tgaHeader(1, 2, 24, 4, 3, 8) + std::string(6 + 12, '\1'),
+         "com.truevision.tga-image"},
+        {"grey.TGA", tgaHeader(3, 0, 0, 4, 3, 8) + std::string(12, '\1'),
+         "com.truevision.tga-image"},
+        {"version2.jpg", plainTga + tgaFooter, "com.truevision.tga-image"},
+        {"version1.jpg", plainTga, ""}, // no signature, and a name that says otherwise
+        {"type4.tga", tgaHeader(4, 0, 0, 4, 3, 24) + pixels, ""},
+        {"no-depth.tga", tgaHeader(2, 0, 0, 4, 3, 0) + pixels, ""},
+        {"no-width.tga", tgaHeader(2, 0, 0, 0, 3, 24) + pixels, ""},
+        {"no-map.tga", tgaHeader(1, 0, 0, 4, 3, 8) + pixels, ""},
+        {"cut-short.tga", plainTga.substr(0, plainTga.size() - 1), ""},
+        {"broken-version2.tga", tgaHeader(2, 0, 0, 4, 3, 12) + pixels + tgaFooter, ""},
+        {"notes.tga", "just a few words, not a picture", ""},
+        {"drawing.pict", pict("", 3, 4, pictVersion2), "com.apple.pict"},
+        {"headed.pct", pict("MacDraw", 3, 4, pictVersion2), "com.apple.pict"},
+        {"old.pic", pict("", 3, 4, pictVersion1), "com.apple.pict"},
+        {"old-headed.pict", pict("MacDraw", 3, 4, pictVersion1), ""},
+        {"no-frame.pict", pict("", 0, 0, pictVersion2), ""},
+        {"blank.pict", std::string(600, '\0'), ""},
+        {"icon.xbm", xbitmap, "public.xbitmap-image"},
+        {"gimp.xbm", "/* Created with GIMP */\n" + xbitmap, "public.xbitmap-image"},
+        {"two-names.xbm", "#define a_width 8\n#define b_height 3\n", ""},
+        {"no-size.xbm", "#define a_width\n#define a_height 3\n", ""},
+        {"version.xbm", "#define VERSION 3\n", ""},
+        {"still.qtif", quickTimeImage(86, true), "com.apple.quicktime-image"},
+        {"no-data.qtif", quickTimeImage(86, false), ""},
+        {"short.qti", quickTimeImage(12, true), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = MetadataReader::read(write(c.name, c.bytes));
+        if (*c.type == '\0') {
+            EXPECT_FALSE(record.has_value());
+            continue;
+        }
+        ASSERT_TRUE(record.has_value());
+        MediaRecord expected;
+        expected.fileName = c.name;
+        expected.mimeType = ContentType::mimeTypeOrIdentifier(c.type);
+        EXPECT_EQ(*record, expected);
+    }
 }
 
 // Documents edited from a camera's picture keep its camera, lens and date; Photoshop's sit
