@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolBar>
 
 namespace kestrana {
@@ -27,6 +28,48 @@ namespace kestrana {
 namespace {
 
 const QString chartStyleKey = QLatin1StringView(StoredChoice<ChartStyle>::key);
+
+void follow(QAction* item, const QAction* command) {
+    item->setText(command->text());
+    // Icons have no equality; the same icon keeps its key.
+    if (item->icon().cacheKey() != command->icon().cacheKey()) {
+        item->setIcon(command->icon());
+    }
+    item->setIconVisibleInMenu(command->isIconVisibleInMenu());
+    item->setToolTip(command->toolTip());
+    item->setShortcuts(command->shortcuts());
+    item->setMenuRole(command->menuRole());
+    item->setData(command->data());
+    item->setCheckable(command->isCheckable());
+    item->setChecked(command->isChecked());
+    item->setEnabled(command->isEnabled());
+    item->setVisible(command->isVisible());
+}
+
+// A window's own item for `command`, owned by `owner` and gone with the command: it shows the
+// command's state and runs it. A screen reader keeps one accessible item per action, tied to
+// the first menu that holds it, so no action may sit in two windows.
+QAction* windowItem(QAction* command, QObject* owner) {
+    auto* item = new QAction(owner);
+    item->setObjectName(command->objectName());
+    follow(item, command);
+    QObject::connect(command, &QAction::changed, item, [item, command] { follow(item, command); });
+    QObject::connect(command, &QObject::destroyed, item, [item] { delete item; });
+    QObject::connect(item, &QAction::triggered, command, [item = QPointer(item), command] {
+        command->trigger();
+        // Choosing the checked item of a picker leaves the command as it was, not the item.
+        if (item) {
+            follow(item, command);
+        }
+    });
+    return item;
+}
+
+void addWindowItems(QWidget* widget, const QList<QAction*>& commands) {
+    for (QAction* command : commands) {
+        widget->addAction(windowItem(command, widget));
+    }
+}
 
 } // namespace
 
@@ -175,21 +218,18 @@ void LibraryCommands::populate(DocumentWindow& window) {
 }
 
 void LibraryCommands::fillFileMenu(QMenu* menu) {
-    menu->addAction(newDocument_);
-    menu->addAction(open_);
+    addWindowItems(menu, {newDocument_, open_});
     QMenu* recent = menu->addMenu(tr("Open Recent"));
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
     fillRecentMenu(recent);
     menu->addSeparator();
-    menu->addAction(close_);
-    menu->addAction(chooseLibrary_);
-    menu->addAction(rescan_);
+    addWindowItems(menu, {close_, chooseLibrary_, rescan_});
     menu->addSeparator();
-    menu->addActions({save_, saveAs_, revert_});
+    addWindowItems(menu, {save_, saveAs_, revert_});
     menu->addSeparator();
-    menu->addActions({exportCSV_, exportJSON_});
+    addWindowItems(menu, {exportCSV_, exportJSON_});
     menu->addSeparator();
-    menu->addAction(quit_);
+    addWindowItems(menu, {quit_});
 }
 
 void LibraryCommands::fillRecentMenu(QMenu* menu) {
@@ -214,34 +254,34 @@ void LibraryCommands::fillEditMenu(QMenu* menu, DocumentWindow& window) {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     menu->addActions({undo, redo});
     menu->addSeparator();
-    menu->addAction(copy_);
+    addWindowItems(menu, {copy_});
     menu->addSeparator();
-    menu->addAction(settings_);
+    addWindowItems(menu, {settings_});
 }
 
 void LibraryCommands::fillViewMenu(QMenu* menu, DocumentWindow& window) {
-    menu->addActions(viewModes_->actions());
+    addWindowItems(menu, viewModes_->actions());
     menu->addSeparator();
-    menu->addMenu(tr("Chart Style"))->addActions(chartStyles_->actions());
+    addWindowItems(menu->addMenu(tr("Chart Style")), chartStyles_->actions());
     menu->addSeparator();
     QAction* toolBar = window.toolBar()->toggleViewAction();
     toolBar->setText(tr("Show Toolbar"));
     menu->addAction(toolBar);
     menu->addSeparator();
-    menu->addAction(settingToggles_.front().action);
+    addWindowItems(menu, {settingToggles_.front().action});
     menu->addSeparator();
     for (std::size_t index = 1; index < settingToggles_.size(); ++index) {
-        menu->addAction(settingToggles_[index].action);
+        addWindowItems(menu, {settingToggles_[index].action});
     }
     menu->addSeparator();
-    menu->addAction(showInspector_);
+    addWindowItems(menu, {showInspector_});
 }
 
 // About comes right before the update check, as the update library expects.
 void LibraryCommands::fillHelpMenu(QMenu* menu) {
-    menu->addAction(help_);
+    addWindowItems(menu, {help_});
     menu->addSeparator();
-    menu->addAction(about_);
+    addWindowItems(menu, {about_});
     brisolde::UpdateCommands::install(menu, nullptr, [this] {
         showUpdateResult_();
         equip(SettingsWindowController::shared().window());
@@ -249,9 +289,12 @@ void LibraryCommands::fillHelpMenu(QMenu* menu) {
 }
 
 // The help and settings windows have no menu bar: the commands that make sense there answer
-// their keys all the same, and Ctrl+W or Escape closes the window.
+// their keys all the same, and Ctrl+W or Escape closes the window. Two items with one key in a
+// window would leave the key to neither, so each is added once.
 void LibraryCommands::equip(QWidget* window) {
-    window->addActions({newDocument_, open_, help_, settings_, quit_});
+    if (!window->findChild<QAction*>(newDocument_->objectName(), Qt::FindDirectChildrenOnly)) {
+        addWindowItems(window, {newDocument_, open_, help_, settings_, quit_});
+    }
     const QString closeName = QStringLiteral("closeWindow");
     if (!window->findChild<QAction*>(closeName, Qt::FindDirectChildrenOnly)) {
         auto* close = new QAction(tr("Close"), window);

@@ -23,7 +23,8 @@ class LibraryModel;
 // The menu bar of the document windows: the document commands, the library commands (choose,
 // rescan, export), the view, chart style and counting options, the inspector, help, settings
 // and the update check. One set of commands serves every window; the commands that need a
-// window act on the one in front and are disabled while none is. Each window adds its own
+// window act on the one in front and are disabled while none is. A window's menus and keys hold
+// items of their own, each showing its command's state and running it, beside the window's own
 // undo, redo and toolbar items.
 class LibraryCommands final : public QObject {
     Q_OBJECT

@@ -9,11 +9,13 @@
 #include "shell/DocumentController.h"
 #include "shell/DocumentWindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +54,66 @@ QStringList itemsOf(QMenuBar* bar, const QString& title) {
         }
     }
     return {};
+}
+
+// The items of `menu` and of its submenus as "Menu ▸ Item", separators left out.
+void addItems(QStringList& items, const QString& path, const QList<QAction*>& actions) {
+    for (const QAction* action : actions) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        const QString item = path + action->text().remove(u'&');
+        items << item;
+        if (action->menu()) {
+            addItems(items, item + QStringLiteral(" ▸ "), action->menu()->actions());
+        }
+    }
+}
+
+QStringList menuItems(const QMainWindow* window) {
+    QStringList items;
+    addItems(items, {}, window->menuBar()->actions());
+    return items;
+}
+
+bool ownedBy(const QObject* object, const QObject* owner) {
+    while (object && object != owner) {
+        object = object->parent();
+    }
+    return object;
+}
+
+// What a screen reader finds walking the accessible tree of `menu`, in the form of menuItems():
+// an item that is gone, or whose accessible parent is not the menu of `window` it was reached
+// from, is listed as such.
+void addAccessibleItems(QStringList& items, const QString& path, QAccessibleInterface* menu,
+                        const QWidget* window) {
+    for (int index = 0; index < menu->childCount(); ++index) {
+        QAccessibleInterface* child = menu->child(index);
+        if (!child || !child->isValid()) {
+            items << path + QStringLiteral("(gone)");
+            continue;
+        }
+        if (child->role() == QAccessible::Separator) {
+            continue;
+        }
+        const QString item = path + child->text(QAccessible::Name);
+        const QAccessibleInterface* parent = child->parent();
+        if (!parent || parent->object() != menu->object() || !ownedBy(menu->object(), window)) {
+            items << item + QStringLiteral(" (in another window)");
+            continue;
+        }
+        items << item;
+        if (child->childCount() > 0) {
+            addAccessibleItems(items, item + QStringLiteral(" ▸ "), child->child(0), window);
+        }
+    }
+}
+
+QStringList accessibleMenuItems(QMainWindow* window) {
+    QStringList items;
+    addAccessibleItems(items, {}, QAccessible::queryAccessibleInterface(window->menuBar()), window);
+    return items;
 }
 
 } // namespace
@@ -153,20 +215,31 @@ private slots:
     }
 
     void shortcutsReachTheWindowWithTheFocus() {
+        // A key that two enabled items of a window share reaches neither.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
+        const auto press = [](DocumentWindow* window, Qt::Key key,
+                              Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, key, modifiers);
+        };
         DocumentWindow* back = controller_->newDocument();
         DocumentWindow* front = controller_->newDocument();
-        QApplication::setActiveWindow(front);
-        QVERIFY(QTest::qWaitForWindowActive(front));
-        QTest::keyClick(front, Qt::Key_2, Qt::ControlModifier);
+        press(front, Qt::Key_2);
         QCOMPARE(front->state()->viewMode(), ViewMode::families);
         QCOMPARE(back->state()->viewMode(), ViewMode::lenses);
-        QTest::keyClick(front, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+        press(front, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(front->state()->showInspector());
-
-        QApplication::setActiveWindow(back);
-        QVERIFY(QTest::qWaitForWindowActive(back));
-        QTest::keyClick(back, Qt::Key_3, Qt::ControlModifier);
+        press(back, Qt::Key_3);
         QCOMPARE(back->state()->viewMode(), ViewMode::years);
+        QCOMPARE(front->state()->viewMode(), ViewMode::families);
+
+        // A window opened once another has gone has keys of its own.
+        back->close();
+        flushDeletions();
+        DocumentWindow* later = controller_->newDocument();
+        press(later, Qt::Key_3);
+        QCOMPARE(later->state()->viewMode(), ViewMode::years);
         QCOMPARE(front->state()->viewMode(), ViewMode::families);
     }
 
@@ -227,6 +300,27 @@ private slots:
         // Undo names the action it undoes.
         window->state()->library()->replaceFile(scanOf(1), QStringLiteral("Choose Library"));
         QCOMPARE(itemsOf(bar, "Edit")[0], QStringLiteral("Undo Choose Library"));
+    }
+
+    // A screen reader finds each window's own menus, whatever windows came and went before.
+    void everyWindowsMenusAreItsOwnForScreenReaders() {
+        DocumentWindow* first = controller_->newDocument();
+        DocumentWindow* second = controller_->newDocument();
+        const QStringList items = menuItems(second);
+        QVERIFY(items.contains(QStringLiteral("File ▸ New")));
+        QVERIFY(items.contains(QStringLiteral("Help ▸ Check for Updates…")));
+        for (DocumentWindow* window : {first, second}) {
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(accessibleMenuItems(window), menuItems(window));
+        }
+
+        first->close();
+        flushDeletions();
+        QCOMPARE(accessibleMenuItems(second), items);
+        DocumentWindow* third = controller_->newDocument();
+        QVERIFY(QTest::qWaitForWindowExposed(third));
+        QCOMPARE(accessibleMenuItems(third), items);
+        QCOMPARE(accessibleMenuItems(second), items);
     }
 
     // Edit ▸ Copy copies the selected row of the front window's view, and only while it has one.
