@@ -8,11 +8,13 @@
 #include "model/WindowState.h"
 #include "shell/DocumentController.h"
 #include "shell/DocumentWindow.h"
+#include "shell/Translations.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -114,6 +116,22 @@ QStringList accessibleMenuItems(QMainWindow* window) {
     QStringList items;
     addAccessibleItems(items, {}, QAccessible::queryAccessibleInterface(window->menuBar()), window);
     return items;
+}
+
+// What the first column of a manual page's tables lists, commas apart, and its headings: the
+// names of the menus and their items, or the keys.
+QStringList namesOnHelpPage(const QString& page) {
+    QFile file(QStringLiteral(":/help/") + page);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    static const QRegularExpression name(QStringLiteral("<h2>(.*?)</h2>|<tr><td>(.*?)</td>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QStringList names;
+    for (const auto& match : name.globalMatch(QString::fromUtf8(file.readAll()))) {
+        names << (match.captured(1) + match.captured(2)).simplified().split(QStringLiteral(", "));
+    }
+    return names;
 }
 
 } // namespace
@@ -382,6 +400,40 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QKeySequence, shortcut);
         QCOMPARE(action(name)->shortcut(), shortcut);
+    }
+
+    // The manual names every menu, item and key of the program, in each language. Last: the
+    // French translations stay installed.
+    void theManualNamesEveryMenuItemAndKey() {
+        for (const QString& edition : {QStringLiteral("help-"), QStringLiteral("help-fr-")}) {
+            if (edition == QStringLiteral("help-fr-")) {
+                QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+                QVERIFY(installTranslations(*qApp));
+                cleanup();
+                init();
+            }
+            const QStringList names = namesOnHelpPage(edition + QStringLiteral("menus.html"));
+            const QStringList keys = namesOnHelpPage(edition + QStringLiteral("shortcuts.html"));
+            QVERIFY(!names.isEmpty() && !keys.isEmpty());
+            const DocumentWindow* window = controller_->newDocument();
+            for (const QAction* menu : window->menuBar()->actions()) {
+                const QString title = menu->text().remove(u'&');
+                QVERIFY2(names.contains(title), qPrintable(edition + title));
+                for (const QAction* item : menu->menu()->actions()) {
+                    QString text = item->text().remove(u'&');
+                    // The page stands for any view where the export items name the front one.
+                    if (item->objectName().startsWith(QStringLiteral("export"))) {
+                        text.replace(kestrana::title(ViewMode::lenses), QStringLiteral("…"));
+                    }
+                    QVERIFY2(item->isSeparator() || names.contains(text),
+                             qPrintable(edition + text));
+                    for (const QKeySequence& shortcut : item->shortcuts()) {
+                        const QString key = shortcut.toString(QKeySequence::NativeText);
+                        QVERIFY2(keys.contains(key), qPrintable(edition + text + " " + key));
+                    }
+                }
+            }
+        }
     }
 
 private:
