@@ -13,7 +13,7 @@ namespace kestrana {
 // The threads that scans run on, one per scan, each with its stop request. They are the
 // application's own rather than Qt's shared pool, which the application waits for as it ends:
 // here the end of the run asks every scan to stop, and waiting for them takes no longer than the
-// file each of their workers is reading.
+// file each of their workers is reading, or the piece of the Photos database being copied.
 class ScanThreads {
 public:
     static ScanThreads& shared();
