@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -135,16 +138,36 @@ void writeAll(int fd, std::string_view bytes, const fs::path& document) {
     }
 }
 
-void writeDurably(const fs::path& path, const ScanFile& file, const fs::path& document) {
+// What a save wrote: a staged document is placed only while it is still this file, whole.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size};
+}
+
+FileIdentity identityAt(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
+}
+
+FileIdentity writeDurably(const fs::path& path, const ScanFile& file, const fs::path& document) {
     Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!out.isOpen()) {
         failWrite(document, errno);
     }
     // Written as it is encoded: a large document is never held as text as well.
     file.encode([&](std::string_view piece) { writeAll(out.get(), piece, document); });
-    if (::fsync(out.get()) != 0 || out.close() != 0) {
+    struct stat written {};
+    if (::fsync(out.get()) != 0 || ::fstat(out.get(), &written) != 0 || out.close() != 0) {
         failWrite(document, errno);
     }
+    return identityOf(written);
 }
 
 // Makes a folder's entries (a new or renamed child) survive a crash.
@@ -187,32 +210,70 @@ void refuseForeignFolder(const fs::path& target, const fs::path& document) {
     }
 }
 
-// The staging folder's name: short whatever the package's name (which may be up to NAME_MAX
-// itself), and the same on every save of one package, so that a save finds and removes what
-// an interrupted one left.
-std::string stagingName(const std::string& packageName) {
+// What the staging folders of one package's saves begin with: short whatever the package's
+// name (which may be up to NAME_MAX itself), so that a save finds what interrupted ones left.
+std::string stagingPrefix(const std::string& packageName) {
     std::uint64_t hash = 0xcbf29ce484222325u; // 64-bit FNV-1a: stable across builds
     for (const unsigned char c : packageName) {
         hash = (hash ^ c) * 0x100000001b3u;
     }
-    char name[40];
-    std::snprintf(name, sizeof name, ".kestrana-%016llx.saving",
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, ".kestrana-%016llx",
                   static_cast<unsigned long long>(hash));
-    return name;
+    return prefix;
+}
+
+// Each save stages in a folder of its own: two saves of one package (two instances, two
+// machines on a shared folder) never write into, or remove, each other's.
+std::string uniqueStagingSuffix() {
+    std::random_device random;
+    const std::uint64_t unique = (std::uint64_t(random()) << 32) | random();
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%016llx.saving",
+                  static_cast<unsigned long long>(unique));
+    return suffix;
+}
+
+bool isHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Earlier versions staged in ".NAME-XXXXXXXXXXXXXXXX.saving", parked the old package in the
-// same name plus ".old", and could leave either behind.
+// same name plus ".old", and later in the prefix plus ".saving", one name for every save.
 bool isEarlierStaging(const std::string& entry, const std::string& packageName) {
+    if (entry == stagingPrefix(packageName) + ".saving") {
+        return true;
+    }
     const std::string prefix = "." + packageName + "-";
     if (entry.size() < prefix.size() + 16 || entry.compare(0, prefix.size(), prefix) != 0) {
         return false;
     }
     const std::string_view rest = std::string_view(entry).substr(prefix.size());
-    const bool hex = std::all_of(rest.begin(), rest.begin() + 16, [](char c) {
-        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-    });
-    return hex && (rest.substr(16) == ".saving" || rest.substr(16) == ".saving.old");
+    return isHex(rest.substr(0, 16)) &&
+           (rest.substr(16) == ".saving" || rest.substr(16) == ".saving.old");
+}
+
+bool isStaging(const std::string& entry, const std::string& packageName) {
+    const std::string prefix = stagingPrefix(packageName);
+    const std::string_view suffix =
+        std::string_view(entry).substr(std::min(entry.size(), prefix.size()));
+    // "-", 16 hexadecimal digits, ".saving".
+    const bool ours = entry.starts_with(prefix) && suffix.size() == 24 && suffix[0] == '-' &&
+                      isHex(suffix.substr(1, 16)) && suffix.ends_with(".saving");
+    return ours || isEarlierStaging(entry, packageName);
+}
+
+// A save holds its staging folder under a shared lock until it ends, a crash included; a
+// clean-up removes a folder only under an exclusive lock, which it cannot take from a live
+// save, and which keeps a save from taking the folder while it is being removed. Where the
+// file system has no such locks, nothing is removed.
+void removeIfNoSaveHolds(const fs::path& folder) {
+    const Descriptor held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (held.isOpen() && ::flock(held.get(), LOCK_EX | LOCK_NB) == 0) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
 }
 
 bool exchangeUnsupported(int error) {
@@ -221,7 +282,8 @@ bool exchangeUnsupported(int error) {
 
 // One save of one package. The new "document.json" is written and synced in a staging folder
 // beside the package, then takes the package's place in one rename, so that the package's
-// path always holds the old document or the new one, even across a crash:
+// path always holds the old document or the new one, even across a crash or another save of
+// the same package at the same time:
 // - no package yet: the staging folder is renamed to the package;
 // - where the file system exchanges two folders in one step: the staging folder and the
 //   package are exchanged, and the staging folder, now holding the old package, is removed;
@@ -235,11 +297,14 @@ public:
         : document_(package.has_filename() ? package : package.parent_path()),
           target_(linkTarget(document_, document_)),
           parent_(target_.has_parent_path() ? target_.parent_path() : fs::path(".")),
-          staging_(parent_ / stagingName(target_.filename().string())), seams_(seams) {}
+          seams_(seams) {}
 
+    // Removed while still held, so that no clean-up takes it halfway.
     ~Save() {
-        std::error_code ignored;
-        fs::remove_all(staging_, ignored);
+        if (!staging_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(staging_, ignored);
+        }
     }
     Save(const Save&) = delete;
     Save& operator=(const Save&) = delete;
@@ -248,19 +313,17 @@ public:
         refuseForeignFolder(target_, document_);
         removeLeftovers();
         step("leftovers removed");
-        if (::mkdir(staging_.c_str(), 0777) != 0) {
-            failWrite(document_, errno);
-        }
+        makeStaging();
         step("staging folder made");
-        writeDurably(staging_ / documentFileName, file, document_);
+        const FileIdentity written = writeDurably(staging_ / documentFileName, file, document_);
         step("document written");
         syncFolder(staging_, document_);
         step("staging folder synced");
-        const mode_t existing = linkMode(target_);
-        if (existing == 0) {
-            renameStep(staging_, target_, "package placed");
-        } else if (!seams_.exchangeFolders || !exchange()) {
-            replaceDocumentFile(S_ISDIR(existing) ? target_ / documentFileName : target_);
+        refuseChangedStaging(written);
+        if (linkMode(target_) == 0 && placeNew()) {
+            step("package placed");
+        } else {
+            replace();
         }
         syncFolder(parent_, document_);
         step("parent folder synced");
@@ -280,18 +343,88 @@ private:
         step(stepName);
     }
 
-    // What an interrupted save of this package left beside it: its staging folder, holding a
-    // new document not yet in place or an old one not yet removed.
+    // What interrupted saves of this package left beside it: staging folders holding a new
+    // document not yet in place or an old one not yet removed.
     void removeLeftovers() const {
         std::error_code error;
-        fs::remove_all(staging_, error);
         const std::string name = target_.filename().string();
         for (fs::directory_iterator it(parent_, error), end; !error && it != end;
              it.increment(error)) {
-            if (isEarlierStaging(it->path().filename().string(), name)) {
-                std::error_code ignored;
-                fs::remove_all(it->path(), ignored);
+            if (isStaging(it->path().filename().string(), name)) {
+                removeIfNoSaveHolds(it->path());
             }
+        }
+    }
+
+    void makeStaging() {
+        const std::string prefix = stagingPrefix(target_.filename().string());
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const fs::path candidate = parent_ / (prefix + uniqueStagingSuffix());
+            if (::mkdir(candidate.c_str(), 0777) != 0) {
+                if (errno == EEXIST) {
+                    continue;
+                }
+                failWrite(document_, errno);
+            }
+            if (hold(candidate)) {
+                staging_ = candidate;
+                return;
+            }
+        }
+        failWrite(document_, EBUSY);
+    }
+
+    // False when a clean-up took the folder between its making and its locking: it is being
+    // removed, and the save takes another name.
+    bool hold(const fs::path& candidate) {
+        stagingLock_.emplace(
+            ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!stagingLock_->isOpen() ||
+            (::flock(stagingLock_->get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+            return false;
+        }
+        return isStagingFolder(candidate);
+    }
+
+    bool isStagingFolder(const fs::path& path) const {
+        struct stat held {};
+        return ::fstat(stagingLock_->get(), &held) == 0 && identityAt(path) == identityOf(held);
+    }
+
+    // Another program (a sync tool) that took or changed the staged document must not have
+    // its leftovers take the package's place.
+    void refuseChangedStaging(const FileIdentity& written) const {
+        if (!isStagingFolder(staging_) || identityAt(staging_ / documentFileName) != written) {
+            throw DocumentError(
+                DocumentError::Code::fileWriteFailed,
+                QCoreApplication::translate("ScanPackage",
+                                            "“%1” was not saved: another program changed the new "
+                                            "document while it was written. The previous "
+                                            "document was kept.")
+                    .arg(QString::fromStdString(document_.string())));
+        }
+    }
+
+    // False when another save placed a package first: this one then replaces it.
+    bool placeNew() {
+        if (::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            return true;
+        }
+        if (exchangeUnsupported(errno) && ::rename(staging_.c_str(), target_.c_str()) == 0) {
+            return true;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY) {
+            failWrite(document_, errno);
+        }
+        return false;
+    }
+
+    void replace() {
+        refuseForeignFolder(target_, document_);
+        const mode_t existing = linkMode(target_);
+        if (!seams_.exchangeFolders || !exchange()) {
+            replaceDocumentFile(S_ISDIR(existing) ? target_ / documentFileName : target_);
         }
     }
 
@@ -334,7 +467,8 @@ private:
     const fs::path document_;
     const fs::path target_;
     const fs::path parent_;
-    const fs::path staging_;
+    fs::path staging_;
+    std::optional<Descriptor> stagingLock_;
     const SaveSeams& seams_;
 };
 

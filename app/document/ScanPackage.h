@@ -28,11 +28,12 @@ struct SaveSeams {
 };
 
 // Saves the package, holding "document.json" only, through a symbolic link to where the link
-// points. At every moment, a crash included, the package's path holds the previous document
-// or the new one; a failure (full disk, no permission) leaves the previous one as it was, and
-// the next save removes what an interrupted one left. An existing folder that is not a scan
-// document (no "document.json") is never replaced. Throws DocumentError: invalidValue from
-// the encoding, fileWriteFailed from the file system, naming `package`.
+// points. At every moment, a crash or another process saving the same package included, the
+// package's path holds the previous document or a new one; a failure (full disk, no
+// permission) leaves the previous one as it was, and a later save removes what an interrupted
+// one left. An existing folder that is not a scan document (no "document.json") is never
+// replaced. Throws DocumentError: invalidValue from the encoding, fileWriteFailed from the
+// file system, naming `package`.
 void write(const ScanFile& file, const std::filesystem::path& package, const SaveSeams& seams = {});
 
 } // namespace kestrana::ScanPackage

@@ -359,6 +359,10 @@
         <source>“%1” is a folder that is not a Kestrana document; it was not replaced.</source>
         <translation>«&#xa0;%1&#xa0;» est un dossier qui n’est pas un document Kestrana&#xa0;; il n’a pas été remplacé.</translation>
     </message>
+    <message>
+        <source>“%1” was not saved: another program changed the new document while it was written. The previous document was kept.</source>
+        <translation>«&#xa0;%1&#xa0;» n’a pas été enregistré&#xa0;: un autre programme a modifié le nouveau document pendant son écriture. Le document précédent a été conservé.</translation>
+    </message>
 </context>
 <context>
     <name>Selection</name>

@@ -5,10 +5,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +84,11 @@ private:
 
 struct StopSave {};
 
+QStringList stepsBeforePlacing() {
+    return {"leftovers removed", "staging folder made", "document written",
+            "staging folder synced"};
+}
+
 // The steps a full save takes on one path, as its seam names them.
 QStringList stepsOfASave(const fs::path& parent, bool existing, bool exchange) {
     fs::create_directories(parent);
@@ -118,12 +125,93 @@ template <typename Action> bool endedInChild(Action action) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A child process running `body`, which talks with the test over `channel` a byte at a time:
+// each side waits for the other's message, never for a fixed time. The child ends with
+// _exit(0) when `body` returns true. As with endedInChild, no other thread may run meanwhile.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<bool(int channel)>& body) {
+        int ends[2] = {-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ends[0]);
+            bool succeeded = false;
+            try {
+                succeeded = body(ends[1]);
+            } catch (const DocumentError& error) {
+                std::fprintf(stderr, "%s\n", qPrintable(error.description()));
+            } catch (...) {
+            }
+            _exit(succeeded ? 0 : 1);
+        }
+        ::close(ends[1]);
+        channel_ = ends[0];
+    }
+    ~ChildProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(channel_);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // False once the child has ended without a message.
+    bool receive() const { return awaitMessage(channel_); }
+    // A child that has ended no longer reads: no signal for writing to it.
+    void send() const { tell(channel_); }
+    bool succeeded() {
+        int status = 0;
+        const bool ended = pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    static bool awaitMessage(int channel) {
+        char message = 0;
+        return ::recv(channel, &message, 1, 0) == 1;
+    }
+    static void tell(int channel) {
+        const char message = 0;
+        ::send(channel, &message, 1, MSG_NOSIGNAL);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int channel_ = -1;
+};
+
+// A save in a child process that stops after the step `pauseAfter` (none when empty) until
+// the test lets it go on, so that another save runs at that moment of this one.
+class PausedSave : public ChildProcess {
+public:
+    PausedSave(const ScanFile& file, const fs::path& package, bool exchange,
+               const QString& pauseAfter)
+        : ChildProcess([&](int channel) {
+              SaveSeams seams;
+              seams.exchangeFolders = exchange;
+              seams.afterStep = [&](std::string_view step) {
+                  if (QString::fromUtf8(step.data(), qsizetype(step.size())) == pauseAfter) {
+                      tell(channel);
+                      awaitMessage(channel);
+                  }
+              };
+              ScanPackage::write(file, package, seams);
+              return true;
+          }) {}
+};
+
 } // namespace
 
 class ScanPackageTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir temp;
+    int round_ = 0;
     fs::path folder(const char* name) const { return fs::path(temp.filePath(name).toStdString()); }
 
     void pathsOfASave() {
@@ -339,6 +427,133 @@ private slots:
         QVERIFY(ScanPackage::read(package) == after);
         QCOMPARE(entries(parent), std::set<std::string>{"Trip.kestrana"});
         QCOMPARE(entries(package), std::set<std::string>{"document.json"});
+    }
+
+    void twoProcessesSavingOnePackageKeepIt_data() { pathsOfASave(); }
+
+    // Two instances, or two machines sharing a folder, saving one package over and over: every
+    // save succeeds, and the package is left whole, with nothing beside it.
+    void twoProcessesSavingOnePackageKeepIt() {
+        QFETCH(bool, exchange);
+        const fs::path parent = folder(exchange ? "racing-exchange" : "racing-rename");
+        fs::create_directory(parent);
+        const fs::path package = parent / "Shared.kestrana";
+        ScanPackage::write(fileWith(20, "First"), package);
+        const ScanFile mine = fileWith(20, "Mine");
+        const ScanFile theirs = fileWith(20, "Theirs");
+        const auto savingInALoop = [&](const ScanFile& file) {
+            return [&package, file, exchange](int channel) {
+                ChildProcess::awaitMessage(channel); // both start at once
+                for (int i = 0; i < 200; ++i) {
+                    ScanPackage::write(file, package, SaveSeams{{}, exchange});
+                }
+                return true;
+            };
+        };
+        ChildProcess one(savingInALoop(mine));
+        ChildProcess other(savingInALoop(theirs));
+        one.send();
+        other.send();
+        QVERIFY(one.succeeded());
+        QVERIFY(other.succeeded());
+        const ScanFile left = ScanPackage::read(package);
+        QVERIFY(left == mine || left == theirs);
+        QCOMPARE(entries(parent), std::set<std::string>{"Shared.kestrana"});
+        QCOMPARE(entries(package), std::set<std::string>{"document.json"});
+    }
+
+    // One save stops after each of its steps while another save of the same package runs,
+    // itself stopped after one of the steps before it places its document, or not at all; then
+    // both go on. Both succeed, and the package holds the document placed last.
+    void aSaveRunsWhileAnotherIsPausedAtEachStep_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("firstPause");
+        QTest::addColumn<QString>("secondPause");
+        for (const char* path : {"new", "exchange", "rename"}) {
+            const QStringList steps = stepsOfASave(folder("paused-probe"), QString(path) != "new",
+                                                   QString(path) != "rename");
+            for (const QString& first : steps) {
+                for (const QString& second : stepsBeforePlacing() + QStringList{""}) {
+                    QTest::addRow("%s, first after %s, second %s%s", path, qPrintable(first),
+                                  second.isEmpty() ? "whole" : "after ", qPrintable(second))
+                        << path << first << second;
+                }
+            }
+        }
+    }
+
+    void aSaveRunsWhileAnotherIsPausedAtEachStep() {
+        QFETCH(QString, path);
+        QFETCH(QString, firstPause);
+        QFETCH(QString, secondPause);
+        const fs::path parent = folder(("paused-" + std::to_string(++round_)).c_str());
+        fs::create_directory(parent);
+        const fs::path package = parent / "Shared.kestrana";
+        if (path != "new") {
+            ScanPackage::write(fileWith(1, "Old"), package);
+        }
+        const bool exchange = path != "rename";
+        const ScanFile first = fileWith(2, "First");
+        const ScanFile second = fileWith(3, "Second");
+        PausedSave firstSave(first, package, exchange, firstPause);
+        QVERIFY(firstSave.receive());
+        PausedSave secondSave(second, package, exchange, secondPause);
+        secondSave.receive(); // or it has ended, without a pause
+        firstSave.send();
+        const bool firstSucceeded = firstSave.succeeded();
+        secondSave.send();
+        const bool secondSucceeded = secondSave.succeeded();
+        const bool firstPlacesLast =
+            secondPause.isEmpty() && stepsBeforePlacing().contains(firstPause);
+        QVERIFY(ScanPackage::read(package) == (firstPlacesLast ? first : second));
+        QVERIFY(firstSucceeded);
+        QVERIFY(secondSucceeded);
+        QCOMPARE(entries(parent), std::set<std::string>{"Shared.kestrana"});
+        QCOMPARE(entries(package), std::set<std::string>{"document.json"});
+    }
+
+    void aStagedDocumentAnotherProgramChangedIsNotPlaced_data() {
+        QTest::addColumn<bool>("exchange");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("folders exchanged, removed") << true << true;
+        QTest::newRow("folders exchanged, cut short") << true << false;
+        QTest::newRow("file renamed over, removed") << false << true;
+        QTest::newRow("file renamed over, cut short") << false << false;
+    }
+
+    // A sync tool that takes or rewrites the staged document just before it is placed.
+    void aStagedDocumentAnotherProgramChangedIsNotPlaced() {
+        QFETCH(bool, exchange);
+        QFETCH(bool, removed);
+        const fs::path parent = folder(("changed-" + std::to_string(++round_)).c_str());
+        fs::create_directory(parent);
+        const fs::path package = parent / "Kept.kestrana";
+        const ScanFile previous = fileWith(2, "Previous");
+        ScanPackage::write(previous, package);
+        SaveSeams seams;
+        seams.exchangeFolders = exchange;
+        seams.afterStep = [&](std::string_view step) {
+            if (step != "staging folder synced") {
+                return;
+            }
+            for (const std::string& name : entries(parent)) {
+                const fs::path staged = parent / name / "document.json";
+                if (!name.starts_with(".kestrana-")) {
+                    continue;
+                }
+                if (removed) {
+                    fs::remove(staged);
+                } else {
+                    fs::resize_file(staged, fs::file_size(staged) / 2);
+                }
+            }
+        };
+        const DocumentError error =
+            errorOf([&] { ScanPackage::write(fileWith(3, "Next"), package, seams); });
+        QCOMPARE(error.code(), DocumentError::Code::fileWriteFailed);
+        QVERIFY2(error.description().contains("Kept.kestrana"), qPrintable(error.description()));
+        QVERIFY(ScanPackage::read(package) == previous);
+        QCOMPARE(entries(parent), std::set<std::string>{"Kept.kestrana"});
     }
 
     void refusesWhatIsNotADocument_data() {
