@@ -17,10 +17,14 @@
 #include "model/ScanThreads.h"
 
 #include <QSettings>
+#include <csignal>
 
 namespace kestrana {
 
 KestranaApp::KestranaApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // A save past the user's file-size limit then fails with EFBIG and is reported like one on
+    // a full disk, instead of ending the program with every unsaved change.
+    std::signal(SIGXFSZ, SIG_IGN);
     setOrganizationName(QStringLiteral("zelmor"));
     setApplicationName(QStringLiteral("Kestrana"));
     setApplicationVersion(brisolde::AppInfo::current().version);

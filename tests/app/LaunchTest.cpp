@@ -1,15 +1,51 @@
 #include "LibraryTestSupport.h"
+#include "document/DocumentError.h"
+#include "document/ScanDocument.h"
+#include "document/ScanPackage.h"
 #include "shell/AppDelegate.h"
 #include "shell/KestranaApp.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <string_view>
+#include <sys/resource.h>
 
 using namespace kestrana;
 using namespace kestrana::testing;
+
+namespace {
+
+constexpr const char* saveUnderALimitMode = "--save-under-a-file-size-limit";
+
+ScanFile fileWith(std::size_t records) {
+    ScanFile file;
+    file.records = std::vector<tarnvik::MediaRecord>(records);
+    return file;
+}
+
+// The helper mode: the application, set up as it starts, saves a document far larger than the
+// file-size limit lets it write, and prints the error the window would show.
+int saveUnderAFileSizeLimit(int argc, char** argv) {
+    KestranaApp app(argc, argv);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 16384;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        ScanDocument(fileWith(8000)).save(argv[2]);
+    } catch (const DocumentError& error) {
+        std::fputs(qPrintable(error.localizedDescription()), stdout);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
 
 class LaunchTest : public QObject {
     Q_OBJECT
@@ -67,6 +103,24 @@ private slots:
         QVERIFY(KestranaApp::documentArguments({QStringLiteral("kestrana")}).isEmpty());
     }
 
+    // Past the user's file-size limit a save fails as on a full disk: with the error the window
+    // shows, the previous document kept, and the application still running.
+    void aSavePastTheFileSizeLimitFailsWithAnError() {
+        QTemporaryDir folder;
+        const QString package = folder.filePath(QStringLiteral("Big.kestrana"));
+        ScanPackage::write(fileWith(1), package.toStdString());
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {saveUnderALimitMode, package});
+        QVERIFY(child.waitForFinished(-1));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QString shown = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(shown.contains(QStringLiteral("Big.kestrana”: File too large")),
+                 qPrintable(shown));
+        QVERIFY(ScanPackage::read(package.toStdString()) == fileWith(1));
+    }
+
     void theUpdateFeedIsOnTheUpdateServer() {
         const QUrl feed(KestranaApp::updateFeedURL());
         QCOMPARE(feed.scheme(), QStringLiteral("https"));
@@ -78,5 +132,14 @@ private:
     QTemporaryDir settingsFolder_;
 };
 
-QTEST_GUILESS_MAIN(LaunchTest)
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == saveUnderALimitMode) {
+        return saveUnderAFileSizeLimit(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    LaunchTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "LaunchTest.moc"
