@@ -9,16 +9,17 @@
 
 namespace tarnvik {
 
+ByteView ByteView::copied(std::string_view bytes) {
+    auto copy = std::make_unique_for_overwrite<char[]>(bytes.size());
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    const std::string_view kept(copy.get(), bytes.size());
+    return ByteView(kept, std::move(copy));
+}
+
 std::string ByteSource::bytes(std::uint64_t offset, std::uint64_t length,
                               std::uint64_t limit) const {
-    if (length > limit || offset > size() || length > size() - offset) {
-        return {};
-    }
-    std::string out(static_cast<std::size_t>(length), '\0');
-    if (read(offset, out.data(), out.size()) != out.size()) {
-        return {};
-    }
-    return out;
+    // One copy of the bytes, rather than a read over a zeroed text.
+    return std::string(view(offset, length, limit).bytes());
 }
 
 ByteView ByteSource::view(std::uint64_t offset, std::uint64_t length, std::uint64_t limit) const {
@@ -28,7 +29,14 @@ ByteView ByteSource::view(std::uint64_t offset, std::uint64_t length, std::uint6
     if (const std::string_view kept = held(offset, length); kept.size() == length) {
         return ByteView::held(kept);
     }
-    return ByteView::copied(bytes(offset, length, limit));
+    // Left uninitialised: the read overwrites all of it, or the copy is dropped.
+    const auto count = static_cast<std::size_t>(length);
+    auto copy = std::make_unique_for_overwrite<char[]>(count);
+    if (read(offset, copy.get(), count) != count) {
+        return {};
+    }
+    const std::string_view kept(copy.get(), count);
+    return ByteView(kept, std::move(copy));
 }
 
 std::size_t MemoryByteSource::read(std::uint64_t offset, void* into, std::size_t length) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,18 +14,29 @@ namespace tarnvik {
 class ByteView {
 public:
     ByteView() = default;
-    static ByteView held(std::string_view bytes) { return ByteView(bytes, {}); }
-    static ByteView copied(std::string bytes) { return ByteView({}, std::move(bytes)); }
+    static ByteView held(std::string_view bytes) { return ByteView(bytes, nullptr); }
+    static ByteView copied(std::string_view bytes);
+    ByteView(const ByteView& other)
+        : ByteView(other.copy_ ? copied(other.bytes_) : other.share()) {}
+    ByteView(ByteView&&) noexcept = default;
+    ByteView& operator=(const ByteView& other) { return *this = ByteView(other); }
+    ByteView& operator=(ByteView&&) noexcept = default;
+    ~ByteView() = default;
 
-    std::string_view bytes() const { return copy_.empty() ? held_ : std::string_view(copy_); }
-    std::size_t size() const { return bytes().size(); }
-    bool empty() const { return size() == 0; }
+    std::string_view bytes() const { return bytes_; }
+    std::size_t size() const { return bytes_.size(); }
+    bool empty() const { return bytes_.empty(); }
 
 private:
-    ByteView(std::string_view held, std::string copy) : held_(held), copy_(std::move(copy)) {}
+    friend class ByteSource;
+    // A copy lives on the heap, so that the view of it survives a move.
+    ByteView(std::string_view bytes, std::unique_ptr<char[]> copy)
+        : bytes_(bytes), copy_(std::move(copy)) {}
 
-    std::string_view held_;
-    std::string copy_;
+    ByteView share() const { return held(bytes_); }
+
+    std::string_view bytes_;
+    std::unique_ptr<char[]> copy_;
 };
 
 // Random-access, bounds-checked reading of a file's bytes without loading the whole file:

@@ -360,11 +360,14 @@ struct Work {
                 break;
             }
             const auto index = std::size_t(*next);
-            std::optional<MediaRecord> record;
-            if (const auto kind = MetadataReader::kindOfName(files.name(index));
-                kind == MetadataReader::Kind::other) {
+            const auto kind = MetadataReader::kindOfName(files.name(index));
+            // Made where it is kept until it is handed on: a record is costly to move.
+            std::optional<MediaRecord> record = kind == MetadataReader::Kind::other
+                                                    ? std::nullopt
+                                                    : read(files, index, kind, folders);
+            if (kind == MetadataReader::Kind::other) {
                 ++localSkipped;
-            } else if (record = read(files, index, kind, folders); !record) {
+            } else if (!record) {
                 ++localFailed;
             }
             settle(index, std::move(record));
@@ -388,7 +391,7 @@ struct Work {
 private:
     // Whoever finds the sink free hands it what has settled in order: no worker waits for
     // another, and the end of the scan takes whatever is left.
-    void settle(std::size_t index, std::optional<MediaRecord> record) {
+    void settle(std::size_t index, std::optional<MediaRecord>&& record) {
         Held where = Held::nothing;
         if (record && index < taken.load(std::memory_order_acquire) + ring.size()) {
             ring[index % ring.size()] = std::move(*record);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <expat.h>
 #include <memory>
 #include <string>
@@ -20,6 +21,15 @@ constexpr std::string_view kRdfNamespace = "http://www.w3.org/1999/02/22-rdf-syn
 constexpr std::size_t kTextLimit = 64u << 10;
 // Items kept from a list: aux:LensInfo needs four, and more than four is as wrong as forty.
 constexpr std::size_t kMaxItems = 8;
+
+// Whether the aux namespace occurs in `packet` from `from` on. glibc's memmem passes over the
+// many "http://" of a packet far faster than a search for the first letter does.
+bool mentionsAux(std::string_view packet, std::size_t from = 0) {
+    from = std::min(from, packet.size());
+    return packet.size() - from >= kAuxNamespace.size() &&
+           ::memmem(packet.data() + from, packet.size() - from, kAuxNamespace.data(),
+                    kAuxNamespace.size()) != nullptr;
+}
 
 // One number of aux:LensInfo: a rational "28/10", a decimal, or a word kept as text.
 PropertyValue lensInfoElement(std::string_view token) {
@@ -119,7 +129,7 @@ public:
         if (!wasAux || --auxBindings_ > 0) {
             return;
         }
-        if (packet_.find(kAuxNamespace, std::min(at, packet_.size())) == std::string_view::npos) {
+        if (!mentionsAux(packet_, at)) {
             finished_ = true;
         }
     }
@@ -258,7 +268,7 @@ private:
 
 void read(std::string_view packet, ImageProperties::ExifAux& aux) {
     // Most packets never bind the namespace; parsing them would only cost time.
-    if (packet.find(kAuxNamespace) == std::string_view::npos) {
+    if (!mentionsAux(packet)) {
         return;
     }
     // Read directly where the packet allows, by expat otherwise; the direct reading fills a

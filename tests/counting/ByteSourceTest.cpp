@@ -1,6 +1,7 @@
 #include "ByteSource.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tarnvik;
 
@@ -25,4 +26,9 @@ TEST(ByteSource, copiedViewKeepsItsBytesWhenMoved) {
     ByteView large = ByteView::copied(std::string(100, 'z'));
     moved = std::move(large);
     EXPECT_EQ(moved.bytes(), std::string(100, 'z'));
+    // A copy owns bytes of its own: it outlives the view it was made from.
+    std::optional<ByteView> original(ByteView::copied("copied"));
+    const ByteView copy = *original;
+    original.reset();
+    EXPECT_EQ(copy.bytes(), "copied");
 }
