@@ -5,32 +5,45 @@
 namespace brisolde {
 
 SymbolView::SymbolView(const QString& name, QPalette::ColorRole role, QWidget* parent)
-    : QWidget(parent), name_(name), icon_(QStringLiteral(":/brisolde/icons/%1.svg").arg(name)),
-      role_(role) {
+    : QWidget(parent), name_(name), icon_(symbol(name)), role_(role) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+QIcon SymbolView::symbol(const QString& name) {
+    return QIcon(QStringLiteral(":/brisolde/icons/%1.svg").arg(name));
+}
+
+int SymbolView::side(const QFontMetrics& metrics) {
+    return qRound(metrics.height() * 1.25);
+}
+
 QSize SymbolView::sizeHint() const {
-    const int side = qRound(fontMetrics().height() * 1.25);
-    return {side, side};
+    const int length = side(fontMetrics());
+    return {length, length};
 }
 
 void SymbolView::paintEvent(QPaintEvent*) {
-    const qreal ratio = devicePixelRatioF();
-    QPixmap symbol = icon_.pixmap(size(), ratio);
-    if (symbol.isNull()) {
+    QPainter painter(this);
+    draw(painter, icon_, rect(), palette().color(role_));
+}
+
+void SymbolView::draw(QPainter& painter, const QIcon& symbol, const QRect& area,
+                      const QColor& colour) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    QPixmap drawn = symbol.pixmap(area.size(), ratio);
+    if (drawn.isNull()) {
         return;
     }
-    // The icons are monochrome: keep their shape, take the palette's colour.
+    // The icons are monochrome: keep their shape, take the colour.
     {
-        QPainter tint(&symbol);
+        QPainter tint(&drawn);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(symbol.rect(), palette().color(role_));
+        tint.fillRect(drawn.rect(), colour);
     }
-    QPainter painter(this);
-    const QSizeF drawn = symbol.deviceIndependentSize();
-    painter.drawPixmap(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2),
-                       symbol);
+    const QSizeF size = drawn.deviceIndependentSize();
+    painter.drawPixmap(QPointF(area.x() + (area.width() - size.width()) / 2,
+                               area.y() + (area.height() - size.height()) / 2),
+                       drawn);
 }
 
 } // namespace brisolde

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace brisolde {
 
 // A symbol of this library ("arrow.down.circle", "exclamationmark.triangle") drawn in one
@@ -17,6 +19,13 @@ public:
 
     const QString& name() const { return name_; }
     QSize sizeHint() const override;
+
+    // The symbol named `name`, and the side it takes beside text of these metrics.
+    static QIcon symbol(const QString& name);
+    static int side(const QFontMetrics& metrics);
+    // Draws a symbol centred in `area`, in `colour`.
+    static void draw(QPainter& painter, const QIcon& symbol, const QRect& area,
+                     const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,13 +11,15 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace brisolde {
 
 UpdateNotice::UpdateNotice(UpdateChecker* checker, QWidget* parent)
     : QWidget(parent), checker_(checker ? checker : &UpdateChecker::shared()),
       bar_(new QWidget(this)), row_(new QHBoxLayout(bar_)), text_(plainLabel({})),
-      fade_(new QGraphicsOpacityEffect(bar_)) {
+      fade_(new QGraphicsOpacityEffect(bar_)),
+      symbol_(SymbolView::symbol(QStringLiteral("arrow.down.circle"))) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bar_->setFont(smallFont(font()));
     bar_->setGraphicsEffect(fade_);
@@ -25,7 +27,12 @@ UpdateNotice::UpdateNotice(UpdateChecker* checker, QWidget* parent)
 
     row_->setContentsMargins(12, 6, 12, 6);
     row_->setSpacing(12);
-    row_->addWidget(new SymbolView(QStringLiteral("arrow.down.circle"), QPalette::Highlight));
+    // The symbol is decoration that screen readers should pass over: the banner draws it
+    // itself in this place, where a widget of its own would be read out.
+    const int side = SymbolView::side(bar_->fontMetrics());
+    symbolPlace_ = new QSpacerItem(side, side, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row_->addItem(symbolPlace_);
+    row_->addSpacing(row_->spacing()); // a layout keeps no spacing beside an empty place
     row_->addWidget(text_);
     row_->addStretch();
     auto* skip = new QPushButton(tr("Skip"));
@@ -108,9 +115,13 @@ QSize UpdateNotice::minimumSizeHint() const {
 }
 
 void UpdateNotice::paintEvent(QPaintEvent*) {
-    QColor tint = palette().color(QPalette::Highlight);
+    const QColor accent = palette().color(QPalette::Highlight);
+    QColor tint = accent;
     tint.setAlphaF(0.12 * progress_);
-    QPainter(this).fillRect(rect(), tint);
+    QPainter painter(this);
+    painter.fillRect(rect(), tint);
+    painter.setOpacity(progress_);
+    SymbolView::draw(painter, symbol_, symbolPlace_->geometry().translated(bar_->pos()), accent);
 }
 
 void UpdateNotice::resizeEvent(QResizeEvent* event) {

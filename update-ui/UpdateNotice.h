@@ -2,6 +2,7 @@
 
 #include "Release.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -10,6 +11,7 @@
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 
 namespace brisolde {
 
@@ -50,6 +52,8 @@ private:
     QLabel* text_;
     DownloadButton* download_ = nullptr;
     QGraphicsOpacityEffect* fade_;
+    QIcon symbol_;
+    QSpacerItem* symbolPlace_ = nullptr;
     QVariantAnimation transition_;
     double progress_ = 0; // 0 hidden, 1 fully shown
 };

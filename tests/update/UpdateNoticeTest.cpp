@@ -5,11 +5,13 @@
 #include "DownloadButton.h"
 #include "UpdateTestSupport.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace updatetest;
 
@@ -94,6 +96,52 @@ private slots:
         } else {
             QCOMPARE(notice->sizeHint().height(), 0);
         }
+    }
+
+    // Screen readers meet the text and the two buttons, not the symbol, which is decoration;
+    // the symbol is still drawn, in the banner's accent colour.
+    void symbolIsDrawnButNotReadOut() {
+        Launch launch(settingsFile);
+        launch.check(http(200, feedOf({release(12)})));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* notice = new UpdateNotice(&launch.checker);
+        layout->addWidget(notice);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(notice->height(), notice->findChild<QWidget*>()->sizeHint().height());
+
+        QStringList leaves;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node->childCount() == 0 && !node->state().invisible) {
+                leaves << QStringLiteral("%1 \"%2\"")
+                              .arg(int(node->role()))
+                              .arg(node->text(QAccessible::Name));
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                walk(node->child(i));
+            }
+        };
+        walk(QAccessible::queryAccessibleInterface(notice));
+        // In any order: the buttons come in the order they were made.
+        leaves.sort();
+        QStringList expected{
+            QStringLiteral("%1 \"Version 1.12 is available.\"").arg(int(QAccessible::StaticText)),
+            QStringLiteral("%1 \"Download…\"").arg(int(QAccessible::Button)),
+            QStringLiteral("%1 \"Skip this version\"").arg(int(QAccessible::Button))};
+        expected.sort();
+        QCOMPARE(leaves, expected);
+
+        // Its strokes, before the text.
+        const QImage image = notice->grab().toImage();
+        const int ground = image.pixelColor(2, 2).lightness();
+        int strokes = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < 34; ++x) {
+                strokes += std::abs(image.pixelColor(x, y).lightness() - ground) > 40 ? 1 : 0;
+            }
+        }
+        QVERIFY2(strokes >= 20, qPrintable(QString::number(strokes)));
     }
 
     void leavesWhileCheckingAndComesBack() {
