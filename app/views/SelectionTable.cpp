@@ -8,7 +8,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScopedValueRollback>
+#include <QStyleFactory>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -53,6 +56,49 @@ public:
     }
 };
 
+// Column titles start, or end for the numbers, where the cells' texts do: the header's own
+// margin is narrower, which set titles off from their columns and ran a right-aligned title
+// into the next one. The inset is on the side a title keeps to; the other keeps the header's
+// margin, so a column grows by one inset only.
+class PaddedHeaderStyle final : public QProxyStyle {
+public:
+    PaddedHeaderStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != CE_HeaderLabel || !header) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionHeader label(*header);
+        const int inset = extraInset(widget);
+        const Qt::Alignment side = QStyle::visualAlignment(label.direction, label.textAlignment);
+        label.rect.adjust(side & Qt::AlignRight ? 0 : inset, 0, side & Qt::AlignRight ? -inset : 0,
+                          0);
+        QProxyStyle::drawControl(element, &label, painter, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize hint = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_HeaderSection) {
+            hint.rwidth() += extraInset(widget);
+        }
+        return hint;
+    }
+
+private:
+    // From where the header puts a title to where a cell puts its text.
+    int extraInset(const QWidget* widget) const {
+        QStyleOptionViewItem cell;
+        cell.rect = QRect(0, 0, 100, 20);
+        cell.features = QStyleOptionViewItem::HasDisplay;
+        const int text = subElementRect(SE_ItemViewItemText, &cell, widget).left();
+        return text + SelectionTable::cellMargin - pixelMetric(PM_HeaderMargin, nullptr, widget);
+    }
+};
+
 } // namespace
 
 SelectionTable::SelectionTable(QWidget* parent) : QTableView(parent) {
@@ -67,6 +113,9 @@ SelectionTable::SelectionTable(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    auto* headerStyle = new PaddedHeaderStyle;
+    headerStyle->setParent(horizontalHeader());
+    horizontalHeader()->setStyle(headerStyle);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,

@@ -9,8 +9,10 @@
 #include "SettingsStore.h"
 #include "ViewTestSupport.h"
 #include "WindowState.h"
+#include "views/ContentView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -45,6 +47,22 @@ std::vector<tarnvik::MediaRecord> library() {
     return records;
 }
 
+// The leftmost and rightmost columns of a band of a table's image where text is drawn: pixels
+// far darker than the light ground.
+std::pair<int, int> inkBetween(const QImage& image, const QRect& band) {
+    int left = band.right();
+    int right = band.left();
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x) {
+            if (image.pixelColor(x, y).lightness() < 110) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
 QString clipboardText() {
     return QGuiApplication::clipboard()->text();
 }
@@ -61,6 +79,44 @@ private slots:
     void initTestCase() {
         testing::prepareViewTests(settingsDir.path());
         model = testing::modelOf(library());
+    }
+
+    // Each column's title starts, or ends for the numbers, where its cells' texts do, and a
+    // title flush right keeps a cell's margins from the next title.
+    void titlesLineUpWithTheirCells() {
+        testing::ShownWindow window(model);
+        const auto* view = qobject_cast<LensTableView*>(window.content()->mainWidget());
+        QVERIFY(view);
+        SelectionTable* table = view->table();
+        QTRY_VERIFY(table->isVisible() && table->model()->rowCount() > 0);
+        QApplication::processEvents();
+        const QImage image = table->grab().toImage();
+        const QHeaderView* header = table->horizontalHeader();
+        std::vector<std::pair<int, int>> titles;
+        for (int column = 0; column < header->count(); ++column) {
+            const QPoint at =
+                header->mapTo(table, QPoint(header->sectionViewportPosition(column), 0));
+            const QRect section(at, QSize(header->sectionSize(column), header->height()));
+            titles.push_back(inkBetween(image, section.adjusted(1, 2, -2, -2)));
+            const QModelIndex cell = table->model()->index(0, column);
+            if (cell.data().toString().isEmpty()) {
+                continue;
+            }
+            const QRect row(table->viewport()->mapTo(table, table->visualRect(cell).topLeft()),
+                            table->visualRect(cell).size());
+            const auto [left, right] = inkBetween(image, row.adjusted(1, 1, -2, -1));
+            const bool trailing = cell.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+            const int title = trailing ? titles.back().second : titles.back().first;
+            const int text = trailing ? right : left;
+            QVERIFY2(
+                std::abs(title - text) <= 2,
+                qPrintable(QStringLiteral("%1: title at %2, cells at %3")
+                               .arg(header->model()->headerData(column, Qt::Horizontal).toString())
+                               .arg(title)
+                               .arg(text)));
+        }
+        const int gap = titles[LensTableModel::first].first - titles[LensTableModel::share].second;
+        QVERIFY2(gap >= 2 * SelectionTable::cellMargin, qPrintable(QString::number(gap)));
     }
 
     void cellsAndInitialOrder() {
