@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the real application as a user meets it: every view (lenses, families as bars,
-# pie and donut, years by vendor, camera and lens), the inspector, the sidebar, the settings
-# window and the help window, at 900×600, 1100×700 and 1600×1000, light and dark, English and
-# French, on the fixture photos. Runs under its own Xvfb with openbox (for the window frames),
-# drives the application with xdotool and takes the pictures with ImageMagick's `import`.
+# pie and donut, years by vendor, camera and lens), each with the inspector, the sidebar, the
+# settings window and the help window, at 900×600, 1100×700 and 1600×1000, light and dark,
+# English and French, on the fixture photos. Runs under its own Xvfb with openbox (for the window
+# frames), drives the application with xdotool and takes the pictures with ImageMagick's `import`.
 #
 #   scripts/screenshots.sh [path/to/kestrana] [output folder] [photo folder]
 #
@@ -184,6 +184,9 @@ run_combination() { # language appearance width height
     start_app "$config" "$lang"
     size_window "$w" "$h"
     shoot "$window" "$tag-families-$style"
+    # The inspector leaves the chart and its legend the narrowest room.
+    key ctrl+alt+i
+    shoot "$window" "$tag-families-$style-inspector"
     stop_app
   done
 }

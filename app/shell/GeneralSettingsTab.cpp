@@ -2,6 +2,7 @@
 
 #include "AppearanceSetting.h"
 #include "LibrarySourceSetting.h"
+#include "SegmentHighlighter.h"
 #include "SettingsForm.h"
 #include "UpdateSettingsSection.h"
 
@@ -57,7 +58,7 @@ QWidget* GeneralSettingsTab::appearanceSection() {
         appearance_->addButton(button, caseIndex(appearance));
     }
     row->addStretch();
-    highlightCheckedSegment(appearance_, segments);
+    new SegmentHighlighter(appearance_, segments);
     // Applied at once, so every open window turns light or dark while the user watches.
     bindChoice<AppearanceSetting>(appearance_, [](AppearanceSetting chosen) { apply(chosen); });
     rows->addRow(tr("Appearance:"), segments);

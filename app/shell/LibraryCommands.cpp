@@ -13,7 +13,6 @@
 #include "model/ViewMode.h"
 #include "model/WindowState.h"
 #include "views/ContentView.h"
-#include "views/SymbolIcon.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -193,6 +192,8 @@ void LibraryCommands::makeViewActions() {
     }
 }
 
+// Titles without their symbols: in a menu an item's icon takes the place of its check mark,
+// and the chosen style would show as no more than a faint frame around its icon.
 void LibraryCommands::makeChartStyleActions() {
     chartStyles_ = new QActionGroup(this);
     for (const auto& entry : allCases<ChartStyle>()) {
@@ -202,7 +203,6 @@ void LibraryCommands::makeChartStyleActions() {
             makeAction(QStringLiteral("chartStyle.%1").arg(QLatin1StringView(stored)), title(style),
                        {}, [style] { SettingsStore::shared().setChoice(style); });
         action->setData(storedText(style));
-        action->setIcon(symbolIcon(symbol(style)));
         action->setCheckable(true);
         action->setChecked(SettingsStore::shared().choice<ChartStyle>() == style);
         chartStyles_->addAction(action);

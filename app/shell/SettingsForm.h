@@ -26,10 +26,6 @@ QGroupBox* formSection(QFormLayout** rows);
 // The help text under a control: small, wrapped, in the secondary colour.
 QLabel* caption(const QString& text);
 
-// Gives the checked button of a segmented control the highlight colours, now and whenever the
-// check or the palette of `container` changes.
-void highlightCheckedSegment(QButtonGroup* segments, QWidget* container);
-
 // Shows the stored value of `key` (false when absent) and stores every click.
 void bindToggle(QCheckBox* toggle, const QString& key);
 

@@ -9,6 +9,7 @@
 #include "NoticeBanner.h"
 #include "PlaceholderView.h"
 #include "RedrawTrigger.h"
+#include "SegmentHighlighter.h"
 #include "SidebarView.h"
 #include "StatusBarView.h"
 #include "SymbolIcon.h"
@@ -203,6 +204,7 @@ QWidget* ContentView::makeViewPicker(QWidget* parent) {
         segments->addButton(segment, int(mode));
         layout->addWidget(segment);
     }
+    new SegmentHighlighter(segments, picker);
     connect(segments, &QButtonGroup::idClicked, state_,
             [this](int mode) { state_->setViewMode(ViewMode(mode)); });
     connect(state_, &WindowState::viewModeChanged, segments,

@@ -21,6 +21,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
+#include <QtMath>
 #include <algorithm>
 
 namespace kestrana {
@@ -33,6 +34,10 @@ namespace {
 constexpr int rowHeight = 36;
 constexpr int axisHeight = 24;
 constexpr int sectorSize = 260;
+constexpr int smallestSectorSize = 120;
+constexpr int legendSpacing = 24;
+constexpr int legendMinimumWidth = 180;
+constexpr int legendMaximumWidth = 260;
 constexpr double donutHole = 0.6;
 constexpr double smallestLabelledShare = 0.06;
 constexpr int labelGap = 6;
@@ -50,14 +55,14 @@ FamiliesChart::FamiliesChart(QWidget* parent)
     layout->setContentsMargins(QMargins() + ChartLook::padding);
     layout->addWidget(barView_);
     layout->addWidget(sectorPage_);
-    connect(barChart_, &QChart::plotAreaChanged, this, &FamiliesChart::placeCountLabels);
+    connect(barChart_, &QChart::plotAreaChanged, this, &FamiliesChart::placeLabels);
 }
 
 // The sector chart with the donut's centre over it, then the legend, at the leading side.
 QWidget* FamiliesChart::makeSectorPage() {
     auto* page = new QWidget(this);
     sectorView_->setParent(page);
-    sectorView_->setFixedSize(sectorSize, sectorSize);
+    fitSectors();
 
     centre_ = new QWidget(page);
     centre_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -80,15 +85,15 @@ QWidget* FamiliesChart::makeSectorPage() {
     chartBox->addWidget(centre_, 0, 0, Qt::AlignCenter);
 
     auto* legendBox = new QWidget(page);
-    legendBox->setMinimumWidth(180);
-    legendBox->setMaximumWidth(260);
+    legendBox->setMinimumWidth(legendMinimumWidth);
+    legendBox->setMaximumWidth(legendMaximumWidth);
     legend_ = new QVBoxLayout(legendBox);
     legend_->setContentsMargins(0, 0, 0, 0);
     legend_->setSpacing(8);
 
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(24);
+    row->setSpacing(legendSpacing);
     row->addLayout(chartBox);
     row->addWidget(legendBox, 0, Qt::AlignVCenter);
     row->addStretch();
@@ -129,6 +134,19 @@ void FamiliesChart::changeEvent(QEvent* event) {
     }
 }
 
+void FamiliesChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitSectors();
+}
+
+// In a narrow column the chart gives way, down to where the legend keeps its narrowest width:
+// a legend drawn over the chart reads as neither.
+void FamiliesChart::fitSectors() {
+    const int room = width() - 2 * ChartLook::padding - legendSpacing - legendMinimumWidth;
+    const int side = std::clamp(room, smallestSectorSize, sectorSize);
+    sectorView_->setFixedSize(side, side);
+}
+
 void FamiliesChart::rebuild() {
     built_ = true;
     const bool bars = style_ == ChartStyle::bar;
@@ -143,15 +161,20 @@ void FamiliesChart::rebuild() {
 
 // One bar per family, each in a set of its own so that it takes its family's colour; the
 // other families' places in a set hold 0. Categories count from the bottom, so the families
-// go in from the last one to put the first at the top.
+// go in from the last one to put the first at the top. The families' names are drawn here, not
+// by the axis, which gives a name no more height than its share of the axis and cut the one
+// name of a single family to "…".
 void FamiliesChart::buildBars() {
     ChartLook::clear(barChart_);
+    qDeleteAll(nameLabels_);
+    nameLabels_.clear();
     qDeleteAll(countLabels_);
     countLabels_.clear();
 
     const std::size_t places = families_.size();
     QStringList names;
     std::int64_t largest = 0;
+    int widestName = 0;
     barSeries_ = new QHorizontalStackedBarSeries;
     barSeries_->setBarWidth(0.6);
     for (std::size_t i = 0; i < places; ++i) {
@@ -163,6 +186,10 @@ void FamiliesChart::buildBars() {
             set->append(place == places - 1 - i ? double(summary.count) : 0.0);
         }
         barSeries_->append(set);
+        auto* name = new QGraphicsSimpleTextItem(familyName(summary.family), barChart_);
+        name->setFont(font());
+        widestName = std::max(widestName, qCeil(name->boundingRect().width()));
+        nameLabels_.push_back(name);
         auto* label = new QGraphicsSimpleTextItem(LocaleFormat::grouped(summary.count), barChart_);
         label->setFont(ChartLook::caption(font()));
         countLabels_.push_back(label);
@@ -171,7 +198,8 @@ void FamiliesChart::buildBars() {
 
     auto* families = new QBarCategoryAxis;
     families->setCategories(names);
-    families->setLabelsFont(font());
+    families->setLabelsVisible(false);
+    barChart_->setMargins(QMargins(widestName + labelGap, 0, 0, 0));
     auto* counts = new QValueAxis;
     ChartLook::setCountScale(counts, double(std::max<std::int64_t>(largest, 1)) * 1.15);
     counts->setLabelsFont(ChartLook::caption(font()));
@@ -180,7 +208,7 @@ void FamiliesChart::buildBars() {
     barSeries_->attachAxis(counts);
     barSeries_->attachAxis(families);
     barView_->setFixedHeight(std::max(int(places), 1) * rowHeight + axisHeight);
-    placeCountLabels();
+    placeLabels();
 }
 
 void FamiliesChart::buildSectors() {
@@ -238,6 +266,9 @@ void FamiliesChart::recolourBars() {
     for (QGraphicsSimpleTextItem* label : countLabels_) {
         label->setBrush(ChartLook::secondary(colours));
     }
+    for (QGraphicsSimpleTextItem* name : nameLabels_) {
+        name->setBrush(colours.color(QPalette::WindowText));
+    }
     for (QAbstractAxis* axis : barChart_->axes()) {
         ChartLook::paintAxis(axis, colours, axis->orientation() == Qt::Horizontal);
     }
@@ -259,8 +290,9 @@ void FamiliesChart::recolourSectors() {
     }
 }
 
-// Beyond the trailing end of each bar, centred on it.
-void FamiliesChart::placeCountLabels() {
+// Each family's name before its bar, flush against the plot, and its count beyond the bar's
+// trailing end, both centred on the bar.
+void FamiliesChart::placeLabels() {
     if (!barSeries_) {
         return;
     }
@@ -270,6 +302,10 @@ void FamiliesChart::placeCountLabels() {
             barChart_->mapToPosition(QPointF(double(families_[i].count), place), barSeries_);
         QGraphicsSimpleTextItem* label = countLabels_[i];
         label->setPos(end.x() + labelGap, end.y() - label->boundingRect().height() / 2);
+        QGraphicsSimpleTextItem* name = nameLabels_[i];
+        const QRectF nameBox = name->boundingRect();
+        name->setPos(barChart_->plotArea().left() - labelGap - nameBox.width(),
+                     end.y() - nameBox.height() / 2);
     }
 }
 

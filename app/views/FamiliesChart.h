@@ -47,9 +47,11 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeSectorPage();
+    void fitSectors();
     void rebuild();
     void buildBars();
     void buildSectors();
@@ -57,7 +59,7 @@ private:
     void recolour();
     void recolourBars();
     void recolourSectors();
-    void placeCountLabels();
+    void placeLabels();
     double opacity(tarnvik::Family family) const;
 
     std::vector<tarnvik::FamilySummary> families_;
@@ -68,6 +70,7 @@ private:
     QChart* barChart_;
     QChartView* barView_;
     QHorizontalStackedBarSeries* barSeries_ = nullptr;
+    std::vector<QGraphicsSimpleTextItem*> nameLabels_;
     std::vector<QGraphicsSimpleTextItem*> countLabels_;
     QChart* sectorChart_;
     QChartView* sectorView_;

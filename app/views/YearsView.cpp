@@ -7,6 +7,7 @@
 #include "PlaceholderCover.h"
 #include "PlaceholderView.h"
 #include "RedrawTrigger.h"
+#include "SegmentHighlighter.h"
 #include "SelectionTable.h"
 #include "SettingsStore.h"
 #include "WindowState.h"
@@ -81,6 +82,7 @@ QWidget* YearsView::makePicker() {
     }
     stackButton(StackBy::families)->setText(tr("Families"));
     layout->addStretch();
+    new SegmentHighlighter(stackBy_, row);
     connect(stackBy_, &QButtonGroup::idClicked, this,
             [](int id) { SettingsStore::shared().setChoice(StackBy(id)); });
     return row;

@@ -7,6 +7,7 @@
 #include "LibraryTestSupport.h"
 #include "ViewTestSupport.h"
 #include "YearsView.h"
+#include "model/AppearanceSetting.h"
 #include "model/LibraryModel.h"
 #include "model/ViewMode.h"
 #include "model/WindowState.h"
@@ -37,6 +38,7 @@ using namespace kestrana;
 using namespace std::chrono;
 
 Q_DECLARE_METATYPE(kestrana::ViewMode)
+Q_DECLARE_METATYPE(kestrana::AppearanceSetting)
 
 namespace {
 
@@ -394,6 +396,38 @@ private slots:
         view->state()->setShowInspector(false);
         QVERIFY(view->inspector()->isHidden());
         QVERIFY(!view->inspectorAction()->isChecked());
+    }
+
+    // In both appearances the toolbar shows its state: the chosen view stands apart from the
+    // others in the picker, and Rescan is drawn fainter while it cannot be used, yet is seen.
+    void toolbarShowsItsState_data() {
+        QTest::addColumn<AppearanceSetting>("appearance");
+        QTest::newRow("light") << AppearanceSetting::light;
+        QTest::newRow("dark") << AppearanceSetting::dark;
+    }
+
+    void toolbarShowsItsState() {
+        QFETCH(AppearanceSetting, appearance);
+        apply(appearance);
+        testing::ShownWindow window(testing::modelOf(twoCameras()));
+        const QToolBar* toolBar = window.window().findChild<QToolBar*>();
+        QVERIFY(toolButton(*toolBar, "Lenses")->isChecked());
+        QVERIFY(testing::groundsApart(toolButton(*toolBar, "Lenses"),
+                                      toolButton(*toolBar, "Years")) >= 30);
+        toolButton(*toolBar, "Years")->click();
+        QCOMPARE(window.content()->state()->viewMode(), ViewMode::years);
+        QVERIFY(testing::groundsApart(toolButton(*toolBar, "Years"),
+                                      toolButton(*toolBar, "Lenses")) >= 30);
+
+        QToolButton* rescan = toolButton(*toolBar, "Rescan");
+        const QColor ground = toolBar->palette().color(QPalette::Window);
+        QVERIFY(!rescan->isEnabled()); // no library to scan
+        const int disabled = testing::strongestContrast(rescan->grab().toImage(), ground);
+        window.content()->rescanAction()->setEnabled(true);
+        const int enabled = testing::strongestContrast(rescan->grab().toImage(), ground);
+        QVERIFY2(disabled >= 25 && enabled - disabled >= 40,
+                 qPrintable(QStringLiteral("disabled %1, enabled %2").arg(disabled).arg(enabled)));
+        apply(AppearanceSetting::light);
     }
 
     // The sidebar and the window share one selection; a new one drops the selected lens only.

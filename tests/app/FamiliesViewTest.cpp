@@ -3,6 +3,7 @@
 #include "../counting/RecordBuilder.h"
 #include "AppearanceSetting.h"
 #include "ChartStyle.h"
+#include "ContentView.h"
 #include "FamiliesChart.h"
 #include "FamiliesTableModel.h"
 #include "LegendRow.h"
@@ -13,10 +14,13 @@
 #include "ViewTestSupport.h"
 #include "WindowState.h"
 
+#include <QApplication>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGuiApplication>
 #include <QHorizontalStackedBarSeries>
 #include <QPieSeries>
@@ -54,6 +58,23 @@ QColor rgb(QRgb value) {
 
 void setStyle(ChartStyle style) {
     SettingsStore::shared().setChoice(style);
+}
+
+// The families view of a window at the smallest size, 900 × 600, with the inspector open,
+// once its chart has the narrow width that leaves it; null if the window shows another view.
+FamiliesView* inTheSmallestWindow(testing::ShownWindow& window) {
+    window.window().resize(900, 600);
+    WindowState* state = window.content()->state();
+    state->setShowInspector(true);
+    state->setViewMode(ViewMode::families);
+    auto* view = qobject_cast<FamiliesView*>(window.content()->mainWidget());
+    if (view && QTest::qWaitFor([view] {
+            return view->chart()->isVisible() && view->chart()->width() < 504;
+        })) {
+        QApplication::processEvents();
+        return view;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -230,6 +251,69 @@ private slots:
                  wide);
         apply(AppearanceSetting::light);
         QTRY_COMPARE(wide->color(), rgb(0xEB6834));
+    }
+
+    // In the narrowest window with the inspector open, the name of a single family stays
+    // whole beside its bar.
+    void singleFamilyNameStaysWhole() {
+        testing::ShownWindow window(testing::modelOf(
+            testing::copies(Rec(jpeg, "FUJIFILM", "X100V").lens("FUJINON 23mm F2").f35(35), 12)));
+        const FamiliesView* view = inTheSmallestWindow(window);
+        QVERIFY(view);
+        QCOMPARE(view->table()->model()->rowCount(), 1);
+        const QString name = testing::column(view->table(), 0).value(0);
+        QChart* chart = view->chart()->chart();
+        const QStringList texts = testing::chartTexts(chart);
+        QVERIFY2(texts.contains(name), qPrintable(texts.join(" | ")));
+        // All of it inside the chart, before the bar.
+        for (QGraphicsItem* item : chart->scene()->items()) {
+            if (auto* label = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item);
+                label && label->text() == name) {
+                const QRectF drawn = label->sceneBoundingRect();
+                QVERIFY(drawn.left() >= 0);
+                QVERIFY(drawn.right() <=
+                        chart->mapToScene(chart->plotArea()).boundingRect().left());
+            }
+        }
+    }
+
+    // In the narrowest window with the inspector open, the legend of the pie and donut stays
+    // beside the chart, not on it, and inside the window.
+    void legendBesideTheChartInTheSmallestWindow_data() {
+        QTest::addColumn<int>("style");
+        QTest::newRow("pie") << int(ChartStyle::pie);
+        QTest::newRow("donut") << int(ChartStyle::donut);
+    }
+
+    void legendBesideTheChartInTheSmallestWindow() {
+        QFETCH(int, style);
+        setStyle(ChartStyle(style));
+        testing::ShownWindow window(model);
+        const FamiliesView* view = inTheSmallestWindow(window);
+        QVERIFY(view);
+        FamiliesChart* families = view->chart();
+        QChart* chart = families->chart();
+        auto* chartView = qobject_cast<QChartView*>(chart->scene()->views().value(0));
+        QVERIFY(chartView);
+        const QRect plot =
+            chartView->mapFromScene(chart->mapToScene(chart->plotArea())).boundingRect();
+        const QRect plotArea(chartView->viewport()->mapTo(families, plot.topLeft()), plot.size());
+        QRect legend;
+        for (const LegendRow* row : families->legendRows()) {
+            legend |= QRect(row->mapTo(families, QPoint()), row->size());
+            QVERIFY2(row->width() >= row->sizeHint().width(), qPrintable(row->name()));
+        }
+        QVERIFY2(!legend.intersects(plotArea),
+                 qPrintable(QStringLiteral("legend %1,%2 %3x%4 over the chart %5,%6 %7x%8")
+                                .arg(legend.x())
+                                .arg(legend.y())
+                                .arg(legend.width())
+                                .arg(legend.height())
+                                .arg(plotArea.x())
+                                .arg(plotArea.y())
+                                .arg(plotArea.width())
+                                .arg(plotArea.height())));
+        QVERIFY(legend.right() < families->width());
     }
 
     void noFamilies() {

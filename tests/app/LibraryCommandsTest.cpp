@@ -2,6 +2,7 @@
 
 #include "LibraryTestSupport.h"
 #include "ShellTestSupport.h"
+#include "model/AppearanceSetting.h"
 #include "model/ChartStyle.h"
 #include "model/LibraryModel.h"
 #include "model/SettingsStore.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -276,6 +278,57 @@ private slots:
         SettingsStore::shared().setChoice(ChartStyle::donut);
         QVERIFY(action("chartStyle.donut")->isChecked());
         QVERIFY(!action("chartStyle.pie")->isChecked());
+    }
+
+    // The chosen chart style carries the menu's check mark, as plain to see as the item's text,
+    // in both appearances.
+    void chartStyleMenuShowsTheChosenStyleChecked() {
+        DocumentWindow* window = controller_->newDocument();
+        QMenu* styles = nullptr;
+        for (QAction* menu : window->menuBar()->actions()) {
+            for (QAction* item : menu->menu()->actions()) {
+                styles = item->text() == QStringLiteral("Chart Style") ? item->menu() : styles;
+            }
+        }
+        QVERIFY(styles);
+        for (const AppearanceSetting appearance :
+             {AppearanceSetting::light, AppearanceSetting::dark}) {
+            apply(appearance);
+            SettingsStore::shared().setChoice(ChartStyle::bar);
+            int checked = 0;
+            for (QAction* item : styles->actions()) {
+                QVERIFY(item->isCheckable());
+                QVERIFY(item->actionGroup() && item->actionGroup()->isExclusive());
+                checked += item->isChecked() ? 1 : 0;
+            }
+            QCOMPARE(checked, 1);
+            styles->popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(styles));
+            const QRect bar = styles->actionGeometry(action("chartStyle.bar"));
+            const QImage on = styles->grab(bar).toImage();
+            SettingsStore::shared().setChoice(ChartStyle::pie);
+            QVERIFY(!action("chartStyle.bar")->isChecked());
+            const QImage off = styles->grab(bar).toImage();
+            styles->hide();
+            // What the check adds to the item stands out from the menu as its text does.
+            const int ground = QColor(off.pixel(1, 1)).lightness();
+            const int text = styles->palette().color(QPalette::Text).lightness();
+            int strongest = 0;
+            for (int y = 0; y < on.height(); ++y) {
+                for (int x = 0; x < on.width(); ++x) {
+                    if (on.pixel(x, y) != off.pixel(x, y)) {
+                        strongest = std::max(strongest,
+                                             std::abs(QColor(on.pixel(x, y)).lightness() - ground));
+                    }
+                }
+            }
+            QVERIFY2(strongest * 2 >= std::abs(text - ground),
+                     qPrintable(QStringLiteral("%1: %2 of %3")
+                                    .arg(storedText(appearance))
+                                    .arg(strongest)
+                                    .arg(std::abs(text - ground))));
+        }
+        apply(AppearanceSetting::light);
     }
 
     void revertNeedsASavedDocumentWithChanges() {

@@ -6,7 +6,13 @@
 #include "shell/DocumentWindow.h"
 #include "views/ContentView.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QLocale>
 #include <QMenuBar>
 #include <QTest>
@@ -65,6 +71,50 @@ ShownWindow::ShownWindow(std::shared_ptr<LibraryModel> model)
 bool wholeOnScreen(const QWidget* widget) {
     return widget->isVisible() && !widget->rect().isEmpty() &&
            widget->visibleRegion() == QRegion(widget->rect());
+}
+
+QStringList chartTexts(const QChart* chart) {
+    QStringList texts;
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        if (!item->isVisible()) {
+            continue;
+        }
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
+            texts.append(text->toPlainText());
+        } else if (auto* simple = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item)) {
+            texts.append(simple->text());
+        }
+    }
+    return texts;
+}
+
+namespace {
+
+// The colour of a button's ground: a few pixels inside its frame, half way down, where no
+// text reaches.
+QColor groundOf(QAbstractButton* button) {
+    const QImage image = button->grab().toImage();
+    return image.pixelColor(4, image.height() / 2);
+}
+
+} // namespace
+
+int groundsApart(QAbstractButton* one, QAbstractButton* other) {
+    const QColor a = groundOf(one);
+    const QColor b = groundOf(other);
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+int strongestContrast(const QImage& image, const QColor& ground) {
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            strongest = std::max(strongest,
+                                 std::abs(image.pixelColor(x, y).lightness() - ground.lightness()));
+        }
+    }
+    return strongest;
 }
 
 } // namespace kestrana::testing

@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QAbstractItemView;
+class QChart;
+class QImage;
 
 namespace kestrana {
 class ContentView;
@@ -50,5 +53,16 @@ private:
 
 // Whether every part of a shown widget is on screen, none of it cut off by its ancestors.
 bool wholeOnScreen(const QWidget* widget);
+
+// The texts a chart shows in its scene (axis labels among them), as drawn.
+QStringList chartTexts(const QChart* chart);
+
+// How far apart, in the largest difference of a colour channel, two shown buttons are drawn:
+// their grounds, beside the text.
+int groundsApart(QAbstractButton* one, QAbstractButton* other);
+
+// The largest difference in lightness from `ground` of any pixel of an image: how plainly what
+// is drawn on that ground shows.
+int strongestContrast(const QImage& image, const QColor& ground);
 
 } // namespace kestrana::testing

@@ -66,13 +66,7 @@ std::vector<tarnvik::MediaRecord> fortyYears() {
 
 // The texts the chart's axes show.
 QStringList axisLabels(const YearsChart* chart) {
-    QStringList labels;
-    for (QGraphicsItem* item : chart->view()->scene()->items()) {
-        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
-            labels.append(text->toPlainText());
-        }
-    }
-    return labels;
+    return testing::chartTexts(chart->view()->chart());
 }
 
 QColor rgb(QRgb value) {
@@ -213,6 +207,28 @@ private slots:
         QCOMPARE(sets[1]->label(), "Normal");
         QCOMPARE(sets[1]->color(), rgb(0x1BAF7A));
         QCOMPARE(testing::column(other.table(), YearsTableModel::mostUsed)[1], "Wide  (1,501)");
+    }
+
+    // The chosen segment stands apart from the other in the light and dark appearances.
+    void stackByPickerShowsTheChoice() {
+        for (const AppearanceSetting appearance :
+             {AppearanceSetting::light, AppearanceSetting::dark}) {
+            apply(appearance);
+            SettingsStore::shared().setChoice(StackBy::cameras);
+            testing::ShownWindow window(model);
+            window.content()->state()->setViewMode(ViewMode::years);
+            auto* view = qobject_cast<YearsView*>(window.content()->mainWidget());
+            QVERIFY(view);
+            QAbstractButton* cameras = view->stackButton(StackBy::cameras);
+            QAbstractButton* families = view->stackButton(StackBy::families);
+            QVERIFY(cameras->isChecked());
+            QVERIFY2(testing::groundsApart(cameras, families) >= 30,
+                     qPrintable(storedText(appearance)));
+            families->click();
+            QVERIFY(families->isChecked());
+            QVERIFY2(testing::groundsApart(families, cameras) >= 30,
+                     qPrintable(storedText(appearance)));
+        }
     }
 
     void recolourOnAppearanceChange() {
