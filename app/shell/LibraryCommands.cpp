@@ -262,7 +262,13 @@ void LibraryCommands::fillEditMenu(QMenu* menu, DocumentWindow& window) {
 void LibraryCommands::fillViewMenu(QMenu* menu, DocumentWindow& window) {
     addWindowItems(menu, viewModes_->actions());
     menu->addSeparator();
-    addWindowItems(menu->addMenu(tr("Chart Style")), chartStyles_->actions());
+    QMenu* styles = menu->addMenu(tr("Chart Style"));
+    addWindowItems(styles, chartStyles_->actions());
+    // One of several: the menu marks the chosen style as it marks a choice.
+    auto* choice = new QActionGroup(styles);
+    for (QAction* item : styles->actions()) {
+        choice->addAction(item);
+    }
     menu->addSeparator();
     QAction* toolBar = window.toolBar()->toggleViewAction();
     toolBar->setText(tr("Show Toolbar"));

@@ -304,10 +304,12 @@ private slots:
             QCOMPARE(checked, 1);
             styles->popup(QPoint(0, 0));
             QVERIFY(QTest::qWaitForWindowExposed(styles));
-            const QRect bar = styles->actionGeometry(action("chartStyle.bar"));
+            QAction* barItem = styles->findChild<QAction*>("chartStyle.bar");
+            QVERIFY(barItem && styles->actions().contains(barItem));
+            const QRect bar = styles->actionGeometry(barItem);
             const QImage on = styles->grab(bar).toImage();
             SettingsStore::shared().setChoice(ChartStyle::pie);
-            QVERIFY(!action("chartStyle.bar")->isChecked());
+            QVERIFY(!barItem->isChecked());
             const QImage off = styles->grab(bar).toImage();
             styles->hide();
             // What the check adds to the item stands out from the menu as its text does.
