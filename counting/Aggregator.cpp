@@ -10,11 +10,21 @@
 namespace tarnvik::Aggregator {
 
 Aggregation aggregate(std::span<const MediaRecord> records, const AggregationOptions& options) {
+    return *aggregate(records, options, {});
+}
+
+std::optional<Aggregation> aggregate(std::span<const MediaRecord> records,
+                                     const AggregationOptions& options, std::stop_token stop) {
     AggregationTally tally(options);
+    // Looked at now and then: a million records take a few hundred milliseconds.
+    constexpr std::size_t stopEvery = 4096;
     // The texts of a record live apart from it; asking for those of a later record early hides
     // most of the wait for memory when the records are not in the order they were made.
     constexpr std::size_t ahead = 4;
     for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i % stopEvery == 0 && stop.stop_requested()) {
+            return std::nullopt;
+        }
         if (i + ahead < records.size()) {
             const MediaRecord& later = records[i + ahead];
             for (const std::string* text : {&later.make, &later.lensModel, &later.dateTimeOriginal,

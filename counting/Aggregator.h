@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string_view>
 
 // Counts the media records of one scan per camera, lens, family and year.
@@ -15,6 +16,9 @@ namespace tarnvik::Aggregator {
 // Live Photo clips whose still is among the records are left out; records without a model
 // count apart. The result depends only on the records, their order and the options.
 Aggregation aggregate(std::span<const MediaRecord> records, const AggregationOptions& options = {});
+// The same, given up as soon as `stop` is asked: then nothing.
+std::optional<Aggregation> aggregate(std::span<const MediaRecord> records,
+                                     const AggregationOptions& options, std::stop_token stop);
 
 // The years a date can give.
 constexpr std::int64_t firstYear = 1900;

@@ -55,17 +55,24 @@ RecordList::aggregation(const tarnvik::AggregationOptions& options) const {
         return std::make_shared<const tarnvik::Aggregation>(
             tarnvik::Aggregator::aggregate({}, options));
     }
-    {
-        const std::lock_guard lock(block_->mutex);
-        if (const auto found = block_->counts.find(options); found != block_->counts.end()) {
-            return found->second;
-        }
+    if (auto found = counted(options)) {
+        return found;
     }
     // Counted outside the lock; two threads asking at once both count, and the first kept wins.
-    auto counted = std::make_shared<const tarnvik::Aggregation>(
+    auto made = std::make_shared<const tarnvik::Aggregation>(
         tarnvik::Aggregator::aggregate(block_->records, options));
     const std::lock_guard lock(block_->mutex);
-    return block_->counts.try_emplace(options, std::move(counted)).first->second;
+    return block_->counts.try_emplace(options, std::move(made)).first->second;
+}
+
+std::shared_ptr<const tarnvik::Aggregation>
+RecordList::counted(const tarnvik::AggregationOptions& options) const {
+    if (!block_) {
+        return nullptr;
+    }
+    const std::lock_guard lock(block_->mutex);
+    const auto found = block_->counts.find(options);
+    return found != block_->counts.end() ? found->second : nullptr;
 }
 
 void RecordList::attach(const tarnvik::AggregationOptions& options,

@@ -38,6 +38,9 @@ public:
     // block and then kept with it. Any thread.
     std::shared_ptr<const tarnvik::Aggregation>
     aggregation(const tarnvik::AggregationOptions& options) const;
+    // The aggregation kept with the block under `options`, if it was counted; counts nothing.
+    std::shared_ptr<const tarnvik::Aggregation>
+    counted(const tarnvik::AggregationOptions& options) const;
 
     // Keeps `counted`, the aggregation of exactly these records under `options` made elsewhere
     // (while a scan read them), as if counted here; a count kept already stays.

@@ -189,6 +189,7 @@ void LibraryModel::applyFile(const ScanFile& newFile) {
     // a view that redraws on that signal and asks for the aggregation counts the new file.
     file_ = newFile;
     ++fileGeneration_;
+    dropRecount();
     setCachedOptions(std::nullopt);
     if (changed) {
         emit fileChanged();
@@ -228,24 +229,36 @@ QString LibraryModel::sourceLabel(bool fromDatabase) {
 
 const tarnvik::Aggregation& LibraryModel::aggregation(const tarnvik::AggregationOptions& options) {
     // The cache answers only for the file it was counted from.
-    if (cachedOptions_ != options || cachedGeneration_ != fileGeneration_) {
-        // All are stored before any is announced, so a listener that reads the aggregation
-        // back finds it matching the options and does not count again.
-        std::shared_ptr<const tarnvik::Aggregation> aggregation =
-            file_.records.aggregation(options);
-        const bool aggregationChanged = !(*aggregation == *cachedAggregation_);
-        const bool optionsChanged = cachedOptions_ != options;
-        cachedAggregation_ = std::move(aggregation);
-        cachedOptions_ = options;
-        cachedGeneration_ = fileGeneration_;
-        if (aggregationChanged) {
-            emit cachedAggregationChanged();
-        }
-        if (optionsChanged) {
-            emit cachedOptionsChanged();
-        }
+    if (cachedOptions_ == options && cachedGeneration_ == fileGeneration_) {
+        dropRecount();
+        return *cachedAggregation_;
+    }
+    // A list without records has nothing to count.
+    if (auto counted = file_.records.empty() ? file_.records.aggregation(options)
+                                             : file_.records.counted(options)) {
+        dropRecount();
+        keepCount(options, std::move(counted));
+    } else {
+        recount(options);
     }
     return *cachedAggregation_;
+}
+
+void LibraryModel::keepCount(const tarnvik::AggregationOptions& options,
+                             std::shared_ptr<const tarnvik::Aggregation> aggregation) {
+    // All are stored before any is announced, so a listener that reads the aggregation back
+    // finds it matching the options and does not count again.
+    const bool aggregationChanged = !(*aggregation == *cachedAggregation_);
+    const bool optionsChanged = cachedOptions_ != options;
+    cachedAggregation_ = std::move(aggregation);
+    cachedOptions_ = options;
+    cachedGeneration_ = fileGeneration_;
+    if (aggregationChanged) {
+        emit cachedAggregationChanged();
+    }
+    if (optionsChanged) {
+        emit cachedOptionsChanged();
+    }
 }
 
 void LibraryModel::countAhead(const RecordList& records) {

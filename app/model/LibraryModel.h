@@ -54,6 +54,9 @@ public:
     QUndoStack* undoStack() const { return undoStack_; }
     std::optional<tarnvik::AggregationOptions> cachedOptions() const { return cachedOptions_; }
     const tarnvik::Aggregation& cachedAggregation() const { return *cachedAggregation_; }
+    // Whether a count for other options or records is being made aside; meanwhile the cache
+    // holds the last one made.
+    bool recounting() const { return recount_.has_value(); }
 
     // The window hands over its undo stack (held weakly) and its panels.
     void setUndoStack(QUndoStack* stack);
@@ -69,13 +72,14 @@ public:
 
     // Scans.
     void rescan();
-    // Stops the running scan, if any, for good: nothing of it reaches the model. For a model
-    // whose document goes away.
+    // Stops the running scan and recount, if any, for good: nothing of them reaches the model.
+    // For a model whose document goes away.
     void stopScan();
     bool usesPhotosDatabase() const;
     std::optional<QString> scanRoot() const;
 
-    // Aggregation cache and export.
+    // Aggregation cache and export. A count the records do not hold yet is made on a worker;
+    // until it arrives, the last count stays and the model is `recounting`.
     const tarnvik::Aggregation& aggregation(const tarnvik::AggregationOptions& options);
     // Counts `records` for the options the windows show, so that the window's thread finds the
     // count made once the records reach it. For the thread that made or read them.
@@ -92,6 +96,7 @@ signals:
     void undoStackChanged();
     void cachedOptionsChanged();
     void cachedAggregationChanged();
+    void recountingChanged();
     // An action of the user failed (an export, remembering a library, reading it): the window
     // tells the user at once, records or not. The text is also the new `errorMessage`.
     void actionFailed(const QString& message);
@@ -122,6 +127,11 @@ private:
     void reportFailure(const QString& message);
     void setSourceNotice(std::optional<QString> notice);
     void setCachedOptions(std::optional<tarnvik::AggregationOptions> options);
+    void keepCount(const tarnvik::AggregationOptions& options,
+                   std::shared_ptr<const tarnvik::Aggregation> aggregation);
+    void recount(const tarnvik::AggregationOptions& options);
+    void finishRecount(std::uint64_t generation, const tarnvik::AggregationOptions& options);
+    void dropRecount();
 
     ScanFile file_;
     std::uint64_t fileGeneration_ = 0; // counts the replacements of file_
@@ -137,6 +147,13 @@ private:
     std::uint64_t cachedGeneration_ = 0; // the file generation cachedAggregation_ counts
     std::shared_ptr<FilePanels> panels_;
     std::stop_source scanStop_{std::nostopstate}; // of the last scan started
+    // The count being made aside: of which file generation, under which options.
+    struct Recount {
+        std::uint64_t generation;
+        tarnvik::AggregationOptions options;
+        std::stop_source stop;
+    };
+    std::optional<Recount> recount_;
 };
 
 } // namespace kestrana

@@ -1,6 +1,8 @@
-// The scans of LibraryModel: the work runs on a thread of its own; every change of the model is
-// posted back to the model's thread through its event queue, in the order it was posted.
+// The scans and recounts of LibraryModel: the work runs on a thread of its own; every change of
+// the model is posted back to the model's thread through its event queue, in the order it was
+// posted.
 #include "AggregationTally.h"
+#include "Aggregator.h"
 #include "LibraryModel.h"
 #include "LibraryScanner.h"
 #include "LibrarySourceSetting.h"
@@ -219,6 +221,59 @@ void LibraryModel::scanFiles() {
 
 void LibraryModel::stopScan() {
     scanStop_.request_stop();
+    dropRecount();
+}
+
+// A count the window asks for while another is being made supersedes it: the older one is
+// stopped, and should it arrive all the same, it is dropped. The count reaches the records on the
+// window's thread, behind whatever was posted before it, and stays with them, so coming back to
+// these options later counts nothing again.
+void LibraryModel::recount(const tarnvik::AggregationOptions& options) {
+    if (recount_ && recount_->generation == fileGeneration_ && recount_->options == options) {
+        return;
+    }
+    const bool wasRecounting = recounting();
+    if (recount_) {
+        recount_->stop.request_stop();
+    }
+    std::stop_source stop =
+        ScanThreads::shared().start([model = shared_from_this(), records = file_.records, options,
+                                     generation = fileGeneration_](std::stop_token stop) mutable {
+            std::optional<tarnvik::Aggregation> counted =
+                tarnvik::Aggregator::aggregate(records, options, stop);
+            if (!counted) {
+                return;
+            }
+            post(std::move(model), stop,
+                 [records = std::move(records), options, generation,
+                  counted = std::move(*counted)](LibraryModel& m) mutable {
+                     records.attach(options, std::move(counted));
+                     m.finishRecount(generation, options);
+                 });
+        });
+    recount_ = Recount{fileGeneration_, options, std::move(stop)};
+    if (!wasRecounting) {
+        emit recountingChanged();
+    }
+}
+
+void LibraryModel::finishRecount(std::uint64_t generation,
+                                 const tarnvik::AggregationOptions& options) {
+    if (!recount_ || recount_->generation != generation || recount_->options != options) {
+        return;
+    }
+    recount_.reset();
+    keepCount(options, file_.records.counted(options));
+    emit recountingChanged();
+}
+
+void LibraryModel::dropRecount() {
+    if (!recount_) {
+        return;
+    }
+    recount_->stop.request_stop();
+    recount_.reset();
+    emit recountingChanged();
 }
 
 void LibraryModel::failScan(const QString& description, const QString& scannedRoot) {

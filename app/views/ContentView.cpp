@@ -124,7 +124,7 @@ ContentView::ContentView(std::shared_ptr<LibraryModel> library, QWidget* parent)
     // the dropped cache of a new scan file, which the file's own signal precedes.
     for (auto signal : {&LibraryModel::rootURLChanged, &LibraryModel::phaseChanged,
                         &LibraryModel::errorMessageChanged, &LibraryModel::sourceNoticeChanged,
-                        &LibraryModel::cachedOptionsChanged}) {
+                        &LibraryModel::cachedOptionsChanged, &LibraryModel::recountingChanged}) {
         connect(library_.get(), signal, trigger_, &RedrawTrigger::request);
     }
     connect(library_.get(), &LibraryModel::progressChanged, this, &ContentView::progressChanged);
@@ -243,6 +243,10 @@ QString ContentView::statusText() const {
             .arg(LocaleFormat::grouped(progress->done), LocaleFormat::grouped(progress->total));
     }
     const tarnvik::Aggregation& aggregation = state_->aggregation();
+    if (library_->recounting()) {
+        //: Status bar, while the counts are made again for changed options
+        return tr("Counting…");
+    }
     const std::optional<ScanFile::Scan>& scan = library_->file().scan;
     if (!scan) {
         return library_->rootURL().isEmpty() ? tr("No library chosen") : tr("Not scanned yet");
@@ -387,6 +391,12 @@ void ContentView::redraw() {
     inspector_->setVisible(state_->showInspector());
     showInspector_->setChecked(state_->showInspector());
     rescan_->setEnabled(canRescan());
+    // The counts shown are those of before until the new ones arrive.
+    if (library_->recounting()) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
     if (const QString subtitle = windowSubtitle(); subtitle != subtitle_) {
         subtitle_ = subtitle;
         emit windowSubtitleChanged();

@@ -499,6 +499,11 @@
         <translation>Analyse… %1 fichiers sur %2</translation>
     </message>
     <message>
+        <source>Counting…</source>
+        <extracomment>Status bar, while the counts are made again for changed options</extracomment>
+        <translation>Comptage…</translation>
+    </message>
+    <message>
         <source>No library chosen</source>
         <translation>Aucune bibliothèque choisie</translation>
     </message>

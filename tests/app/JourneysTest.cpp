@@ -5,7 +5,12 @@
 #include "LibraryTestSupport.h"
 #include "ShellTestSupport.h"
 #include "ViewTestSupport.h"
+#include "document/NativePath.h"
+#include "document/ScanDocument.h"
+#include "document/ScanPackage.h"
 #include "model/AppearanceSetting.h"
+#include "model/LibraryModel.h"
+#include "model/SettingsStore.h"
 #include "shell/ChartsSettingsTab.h"
 #include "shell/DocumentController.h"
 #include "shell/DocumentWindow.h"
@@ -44,6 +49,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPieSeries>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -728,6 +734,64 @@ private slots:
         apply(AppearanceSetting::light);
     }
 
+    // A counting option changed from the menu is counted aside: the window goes on showing the
+    // counts of before, says it is counting and shows a busy pointer, then shows the new counts.
+    // Of two quick changes the last one's counts stay; a window closed while its counts are made
+    // goes at once, its model with it.
+    void aChangedCountingOptionIsCountedAside() {
+        countEverything();
+        tarnvik::MediaRecord picture;
+        picture.fileName = "IMG_1.JPG";
+        picture.mimeType = "image/jpeg";
+        picture.make = "Canon";
+        picture.model = "Canon EOS R5";
+        picture.lensModel = "RF24-105mm F4 L IS USM";
+        tarnvik::MediaRecord video = picture;
+        video.fileName = "MVI_1.MOV";
+        video.mimeType = "video/quicktime";
+        tarnvik::MediaRecord selfie = picture;
+        selfie.make = "Apple";
+        selfie.model = "iPhone 12";
+        selfie.lensModel = "iPhone 12 front TrueDepth camera 2.71mm f/2.2";
+        ScanFile file;
+        file.scan = ScanFile::Scan{std::chrono::system_clock::now(), 1.0, "files"};
+        std::vector<tarnvik::MediaRecord> records(300, picture);
+        records.insert(records.end(), 200, video);
+        records.insert(records.end(), 100, selfie);
+        file.records = std::move(records);
+        const QString path = fixture_->files.filePath(QStringLiteral("Counted.kestrana"));
+        ScanPackage::write(file, nativePath(path));
+        DocumentWindow* window = controller_->openDocument(path);
+        QVERIFY(window && QTest::qWaitForWindowActive(window));
+        QCOMPARE(sidebarRows(window).value(0), QStringLiteral("All Cameras 600"));
+
+        trigger(window, "View", "Show Videos");
+        QCOMPARE(statusText(window), QStringLiteral("Counting…"));
+        QCOMPARE(window->content()->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(sidebarRows(window).value(0), QStringLiteral("All Cameras 600"));
+        QTRY_COMPARE(sidebarRows(window).value(0), QStringLiteral("All Cameras 400"));
+        QVERIFY2(shownCounts(window).startsWith(QStringLiteral("400 pictures")),
+                 qPrintable(statusText(window)));
+        QCOMPARE(window->content()->cursor().shape(), Qt::ArrowCursor);
+
+        trigger(window, "View", "Show Front Cameras");
+        trigger(window, "View", "Show Videos");
+        QCOMPARE(statusText(window), QStringLiteral("Counting…"));
+        QTRY_COMPARE(sidebarRows(window).value(0), QStringLiteral("All Cameras 500"));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(sidebarRows(window).value(0), QStringLiteral("All Cameras 500"));
+        QVERIFY2(shownCounts(window).startsWith(QStringLiteral("500 pictures")),
+                 qPrintable(statusText(window)));
+
+        const QPointer<LibraryModel> model = window->document().model().get();
+        trigger(window, "View", "Group iPhone Lenses");
+        QCOMPARE(statusText(window), QStringLiteral("Counting…"));
+        press(window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(controller_->windows().empty());
+        QTRY_VERIFY(model.isNull());
+        countEverything();
+    }
+
     // With only the help or the settings window left, the application's commands still answer
     // there: New, Open, Quit, and Close for the window itself.
     void theAppCommandsWorkFromTheHelpAndSettingsWindows() {
@@ -819,6 +883,13 @@ private:
     void startApplication() {
         controller_ = std::make_unique<DocumentController>(fixture_->panels);
         commands_ = std::make_unique<LibraryCommands>(*controller_, [] {});
+    }
+
+    // The counting options as they are by default.
+    static void countEverything() {
+        for (const char* key : {"includeFront", "includeVideos", "normalizeApple"}) {
+            SettingsStore::shared().setValue(QString::fromLatin1(key), true);
+        }
     }
 
     // Empty when the sample files are not here.

@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(text, rows[0].copyLine() + "\n" + rows[2].copyLine());
     }
 
-    // A new scan and a changed counting option show at once.
+    // A new scan and a changed counting option show once counted.
     void redrawsOnModelAndSettings() {
         std::shared_ptr<LibraryModel> own = testing::modelOf(library());
         WindowState state(own);
@@ -282,7 +282,7 @@ private slots:
         const QModelIndex videos = view.model()->index(rf100Row, LensTableModel::videos);
         QCOMPARE(videos.data().toString(), "2");
         SettingsStore::shared().setValue("includeVideos", false);
-        QCOMPARE(view.model()->index(rf100Row, LensTableModel::videos).data().toString(), "");
+        QTRY_COMPARE(view.model()->index(rf100Row, LensTableModel::videos).data().toString(), "");
         SettingsStore::shared().setValue("includeVideos", true);
 
         ScanFile rescanned = own->file();
@@ -291,7 +291,7 @@ private slots:
         records.resize(1200);
         rescanned.records = std::move(records);
         own->replaceFile(rescanned, "Rescan");
-        QCOMPARE(column(view.table(), LensTableModel::pictures), QStringList{"1,200"});
+        QTRY_COMPARE(column(view.table(), LensTableModel::pictures), QStringList{"1,200"});
     }
 
     // A column of fixed width never gets less than its text needs, also once new rows bring

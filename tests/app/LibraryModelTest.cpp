@@ -2,6 +2,8 @@
 
 #include "LibraryTestSupport.h"
 #include "document/Bookmark.h"
+#include "document/ScanDocument.h"
+#include "model/ScanThreads.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,7 +260,7 @@ private slots:
         model->setUndoStack(&other);
         QCOMPARE(stacks.count(), 1);
 
-        model->aggregation({});
+        testing::countedAggregation(*model);
         QCOMPARE(options.count(), 1);
         model->replaceFile(model->file(), "Rescan"); // an equal file
         QCOMPARE(files.count(), 0);
@@ -273,13 +275,13 @@ private slots:
         QSignalSpy options(model.get(), &LibraryModel::cachedOptionsChanged);
         QSignalSpy results(model.get(), &LibraryModel::cachedAggregationChanged);
 
-        QCOMPARE(model->aggregation({}).total(), 2);
+        QCOMPARE(testing::countedAggregation(*model).total(), 2);
         model->aggregation({});
         QCOMPARE(options.count(), 1);
         QCOMPARE(results.count(), 1);
 
         const tarnvik::AggregationOptions noVideos{true, false, true};
-        QCOMPARE(model->aggregation(noVideos).total(), 1);
+        QCOMPARE(testing::countedAggregation(*model, noVideos).total(), 1);
         model->aggregation({});
         QCOMPARE(options.count(), 3);
         QCOMPARE(results.count(), 3);
@@ -299,17 +301,87 @@ private slots:
         ScanFile first;
         first.records = {record("EOS R5")};
         auto model = fixture.makeModel(first);
-        const tarnvik::Aggregation* firstCounts = &model->aggregation({});
+        const tarnvik::Aggregation* firstCounts = &testing::countedAggregation(*model);
         ScanFile second;
         second.records = {record("EOS R6"), record("EOS R6")};
         model->replaceFile(second, "Rescan");
-        const tarnvik::Aggregation* secondCounts = &model->aggregation({});
+        const tarnvik::Aggregation* secondCounts = &testing::countedAggregation(*model);
         QCOMPARE(secondCounts->total(), 2);
         QVERIFY(secondCounts != firstCounts);
         fixture.stack->undo();
         QCOMPARE(&model->aggregation({}), firstCounts);
         fixture.stack->redo();
         QCOMPARE(&model->aggregation({}), secondCounts);
+    }
+
+    // A count the records do not hold yet is made aside: meanwhile the last counts stay and the
+    // model says it is recounting. A newer request supersedes an older one, whose count never
+    // reaches the cache nor the records; what was counted stays with the records for later.
+    void aRecountIsMadeAsideAndTheLastRequestWins() {
+        tarnvik::MediaRecord front = record("iPhone 12");
+        front.make = "Apple";
+        front.lensModel = "iPhone 12 front TrueDepth camera 2.71mm f/2.2";
+        ScanFile file;
+        file.records = {record("EOS R5"), record("EOS R5", "video/quicktime"),
+                        record("EOS R5", "video/mp4"), front};
+        auto model = fixture.makeModel(file);
+        const tarnvik::AggregationOptions noVideos{true, false, true};
+        const tarnvik::AggregationOptions noFront{false, true, true};
+        QCOMPARE(model->aggregation({}).total(), 4);
+        QSignalSpy busy(model.get(), &LibraryModel::recountingChanged);
+        QSignalSpy results(model.get(), &LibraryModel::cachedAggregationChanged);
+
+        QCOMPARE(model->aggregation(noVideos).total(), 4); // the last counts, for now
+        QVERIFY(model->recounting());
+        QCOMPARE(model->aggregation(noFront).total(), 4);
+        QVERIFY(model->recounting());
+        QCOMPARE(busy.count(), 1);
+        QTRY_VERIFY(!model->recounting());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(model->cachedOptions(), noFront);
+        QCOMPARE(model->cachedAggregation().total(), 3);
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(busy.count(), 2);
+        QVERIFY(!model->file().records.counted(noVideos));
+
+        // Back and forth between counts the records hold: at once, nothing counted aside.
+        QCOMPARE(model->aggregation({}).total(), 4);
+        QCOMPARE(model->aggregation(noFront).total(), 3);
+        QVERIFY(!model->recounting());
+        QCOMPARE(busy.count(), 2);
+    }
+
+    // A recount whose document has gone (its window closed) or that runs when the application
+    // quits stops, and nothing of it reaches the model.
+    void aRecountStopsWithItsDocumentAndAtQuit_data() {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("quit") << true;
+    }
+    void aRecountStopsWithItsDocumentAndAtQuit() {
+        QFETCH(bool, quit);
+        ScanFile file;
+        file.records = std::vector<tarnvik::MediaRecord>(50'000, record("EOS R5"));
+        auto document = std::make_unique<ScanDocument>(file);
+        auto model = document->model();
+        QPointer<LibraryModel> watch(model.get());
+        QSignalSpy results(model.get(), &LibraryModel::cachedAggregationChanged);
+        QSignalSpy options(model.get(), &LibraryModel::cachedOptionsChanged);
+        model->aggregation({});
+        QVERIFY(model->recounting());
+        if (quit) {
+            ScanThreads::shared().stopAll();      // what the application runs as it quits
+            QCoreApplication::sendPostedEvents(); // the count, had it arrived
+            QVERIFY(model->recounting());
+            QVERIFY(!model->cachedOptions());
+        } else {
+            document.reset();
+            model.reset();
+            QVERIFY(watch); // held by its count until the count lets go
+            QTRY_VERIFY(watch.isNull());
+        }
+        QCOMPARE(results.count(), 0);
+        QCOMPARE(options.count(), 0);
     }
 
     void exportWritesTheChosenFile() {

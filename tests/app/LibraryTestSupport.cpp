@@ -23,6 +23,8 @@ std::optional<QString> StubPanels::runSavePanel(const SavePanelRequest& request)
 }
 
 std::shared_ptr<LibraryModel> ModelFixture::makeModel(ScanFile file) const {
+    // As an opened document's records are, before its window shows them.
+    LibraryModel::countAhead(file.records);
     auto model = LibraryModel::create(std::move(file));
     model->setUndoStack(stack.get());
     model->setPanels(panels);
@@ -38,6 +40,15 @@ void useSettingsIn(const QString& folder) {
 
 bool waitForScan(const LibraryModel& model) {
     return QTest::qWaitFor([&] { return !model.progress(); }, 60000);
+}
+
+const tarnvik::Aggregation& countedAggregation(LibraryModel& model,
+                                               const tarnvik::AggregationOptions& options) {
+    model.aggregation(options);
+    if (!QTest::qWaitFor([&] { return !model.recounting(); }, 60000)) {
+        qWarning("the count did not arrive");
+    }
+    return model.aggregation(options);
 }
 
 QString makeFolder(const QString& folder, const QStringList& files) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AggregationOptions.h"
 #include "document/ScanFile.h"
 #include "model/FilePanels.h"
 
@@ -36,6 +37,7 @@ struct ModelFixture {
     std::unique_ptr<QUndoStack> stack = std::make_unique<QUndoStack>();
 
     QString path(const QString& relative) const { return temp->filePath(relative); }
+    // Its records counted for the options the settings hold, as an opened document's are.
     std::shared_ptr<LibraryModel> makeModel(ScanFile file = {}) const;
 };
 
@@ -44,6 +46,10 @@ void useSettingsIn(const QString& folder);
 
 // Runs the event loop until the model's scan (and any scan it chains) has ended.
 bool waitForScan(const LibraryModel& model);
+
+// The model's aggregation under `options`, once a count made aside for them has arrived.
+const tarnvik::Aggregation& countedAggregation(LibraryModel& model,
+                                               const tarnvik::AggregationOptions& options = {});
 
 // Makes `folder` (with parents) and an empty file for each relative path in `files`.
 QString makeFolder(const QString& folder, const QStringList& files = {});

@@ -29,6 +29,8 @@ void prepareViewTests(const QString& settingsFolder) {
 std::shared_ptr<LibraryModel> modelOf(std::vector<tarnvik::MediaRecord> records) {
     ScanFile file;
     file.records = std::move(records);
+    // As an opened document's records are, before its window shows them.
+    LibraryModel::countAhead(file.records);
     return LibraryModel::create(std::move(file));
 }
 

@@ -22,7 +22,8 @@ namespace kestrana::testing {
 // Settings in `folder`, English number forms and the light appearance, for tests of views.
 void prepareViewTests(const QString& settingsFolder);
 
-// A model holding these records as its last scan, without a library.
+// A model holding these records as its last scan, without a library, counted for the options
+// the settings hold, as an opened document is.
 std::shared_ptr<LibraryModel> modelOf(std::vector<tarnvik::MediaRecord> records);
 
 // `count` copies of a record.

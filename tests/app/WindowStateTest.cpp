@@ -197,6 +197,7 @@ private slots:
         state.setSelectedFamily(Family::selfie);
         QCOMPARE(names(state.selectedCameras()), QStringList{"iPhone 8"});
         QSettings().setValue("includeFront", false);
+        testing::countedAggregation(*model, WindowState::options());
         QVERIFY(state.selectedCameras().empty());
         QVERIFY(state.lensRows().empty());
         QVERIFY(state.yearCells().empty());

@@ -201,6 +201,17 @@ TEST(Aggregator, RealisticLibrary) {
     expectAggregation(Aggregator::aggregate(library()), expected);
 }
 
+// A count asked to stop gives nothing rather than the count of the records it had reached; one
+// never asked gives the whole count.
+TEST(AggregatorTest, aStoppedCountGivesNothing) {
+    std::stop_source stop;
+    const AggregationOptions noVideos{true, false, true};
+    EXPECT_EQ(Aggregator::aggregate(library(), noVideos, stop.get_token()),
+              Aggregator::aggregate(library(), noVideos));
+    stop.request_stop();
+    EXPECT_EQ(Aggregator::aggregate(library(), noVideos, stop.get_token()), std::nullopt);
+}
+
 // --- Options and the rules at their edges.
 
 MediaRecord picture(std::string model, std::string lensModel = "Lens",
