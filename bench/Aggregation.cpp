@@ -1,16 +1,20 @@
-// Aggregation of a large synthetic library against a floor measured in turns with it: one pass
-// that hashes every text of every record. Goal: at most 5x the floor, and 100,000 records well
-// inside a frame and a half, as the window recomputes on its main thread.
+// Aggregation of a large synthetic library in record order, or its floor (one pass that hashes
+// every text of every record), once, in a process of its own: bench/aggregation_benchmark.sh
+// runs the two as whole fresh processes taking turns, so that each pays the first pass over
+// records it has not touched since they were made, as a window's first count does. Goal: at
+// most 5x the floor at 100,000 and 1,000,000 records.
+//
+//   bench_Aggregation aggregate|floor RECORDS [shuffled]
+//
+// Prints "records=… seconds=…" for the pass alone; making the library is not timed. Shuffled,
+// no record shares its camera and lens with the one before: the worst case.
 #include "Aggregator.h"
 
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <random>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -136,20 +140,6 @@ std::vector<MediaRecord> syntheticLibrary(std::size_t count) {
     return records;
 }
 
-// The library in session order, or shuffled: the worst case, where no record shares its camera
-// and lens with the one before.
-const std::vector<MediaRecord>& library(const benchmark::State& state) {
-    static std::map<std::pair<std::int64_t, std::int64_t>, std::vector<MediaRecord>> libraries;
-    auto& records = libraries[{state.range(0), state.range(1)}];
-    if (records.empty()) {
-        records = syntheticLibrary(static_cast<std::size_t>(state.range(0)));
-        if (state.range(1) != 0) {
-            std::shuffle(records.begin(), records.end(), std::mt19937(7));
-        }
-    }
-    return records;
-}
-
 std::size_t hashAllTexts(const std::vector<MediaRecord>& records) {
     const std::hash<std::string_view> hash;
     std::size_t sum = 0;
@@ -163,56 +153,31 @@ std::size_t hashAllTexts(const std::vector<MediaRecord>& records) {
     return sum;
 }
 
-double secondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void floorPass(benchmark::State& state) {
-    const auto& records = library(state);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(hashAllTexts(records));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// The floor and the aggregation take turns, each starting every other round, so that a busy
-// machine weighs on both alike; the first and the best round of each are reported.
-void aggregate(benchmark::State& state) {
-    const auto& records = library(state);
-    const std::function<void()> sides[] = {
-        [&] { benchmark::DoNotOptimize(tarnvik::Aggregator::aggregate(records)); },
-        [&] { benchmark::DoNotOptimize(hashAllTexts(records)); }};
-    double first[2] = {0, 0};
-    double fastest[2] = {1e9, 1e9};
-    std::size_t round = 0;
-    for (auto _ : state) {
-        for (std::size_t side : {round % 2, 1 - round % 2}) {
-            const double seconds = secondsOf(sides[side]);
-            first[side] = round == 0 ? seconds : first[side];
-            fastest[side] = std::min(fastest[side], seconds);
-        }
-        ++round;
-    }
-    double load[1] = {0};
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["fastest_ms"] = fastest[0] * 1e3;
-    state.counters["floor_ms"] = fastest[1] * 1e3;
-    state.counters["x_floor"] = fastest[0] / fastest[1];
-    state.counters["first_x_floor"] = first[0] / first[1];
-    state.counters["load"] = ::getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-BENCHMARK(floorPass)
-    ->ArgsProduct({{100'000, 1'000'000}, {0}})
-    ->ArgNames({"records", "shuffled"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(aggregate)
-    ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
-    ->ArgNames({"records", "shuffled"})
-    ->Unit(benchmark::kMillisecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string mode = argc > 2 ? argv[1] : "";
+    if ((mode != "aggregate" && mode != "floor") ||
+        (argc > 3 && std::string(argv[3]) != "shuffled")) {
+        std::fprintf(stderr, "usage: %s aggregate|floor RECORDS [shuffled]\n", argv[0]);
+        return 2;
+    }
+    const auto count = static_cast<std::size_t>(std::stoul(argv[2]));
+    std::vector<MediaRecord> records = syntheticLibrary(count);
+    if (argc > 3) {
+        std::shuffle(records.begin(), records.end(), std::mt19937(7));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t kept = 0;
+    if (mode == "aggregate") {
+        kept = tarnvik::Aggregator::aggregate(records).cameras.size();
+    } else {
+        kept = hashAllTexts(records);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("records=%zu seconds=%.4f kept=%zu\n", records.size(), seconds, kept);
+    // The process ends as the application does, keeping the records.
+    std::fflush(stdout);
+    std::_Exit(0);
+}

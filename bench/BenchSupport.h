@@ -1,13 +1,12 @@
 #pragma once
 
 // What the benchmarks of the application share: realistic records (five cameras, Live Photo
-// identifiers, movies) and the peak resident size.
+// identifiers, movies).
 #include "MediaRecord.h"
 
 #include <cstdio>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace bench {
@@ -115,12 +114,6 @@ inline std::vector<MediaRecord> sampleRecords(std::size_t count) {
         records.push_back(record(i, random));
     }
     return records;
-}
-
-inline long peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace bench

@@ -1,35 +1,30 @@
 // Reading a Photos library as the application does, through readLibrary (the copy of the
-// database into a work folder, then the query over the copy), against the sqlite3 shell
-// running the same query over the library's database with its output discarded. The goal:
-// at most 1.3 times the shell's time.
+// database into a work folder, then the query over the copy), in a process of its own;
+// bench/photos_benchmark.sh sets it against the sqlite3 shell running the same query over the
+// library's database with its output discarded, both as whole fresh processes taking turns.
+// The goal: at most 1.3 times the shell's time.
 //
 // The database has the asset tables Photos writes (PhotosSchema.sql: ZASSET's 117 columns
 // and 87 indexes, ZEXTENDEDATTRIBUTES), filled the way a phone and camera library fills them.
-// The two sides run interleaved, each as a whole (the shell as its own process); the first
-// run of each is reported beside the best, with the load average.
 //
-//   bench_PhotosDatabase [--runs N] [--keep FOLDER] [assets...]   (default: 200000 1000000)
-//
-// --keep keeps the generated libraries in FOLDER and reuses them on the next start.
+//   bench_PhotosDatabase --make FOLDER ASSETS   makes FOLDER/ASSETS.photoslibrary unless it is
+//                                               there; prints its path, its database's path and
+//                                               the database's size in MB
+//   bench_PhotosDatabase --read LIBRARY         reads LIBRARY once as the application does
+//   bench_PhotosDatabase --query                prints the query the reader runs
 #include "PhotosDatabase.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -178,101 +173,38 @@ double secondsOf(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The sqlite3 shell as users run it: its own process, the query on its input, the rows to
-// /dev/null.
-void runShell(const fs::path& database, const fs::path& queryFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, queryFile.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string path = database.string();
-    char shell[] = "sqlite3", readOnly[] = "-readonly";
-    char* arguments[] = {shell, readOnly, path.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, shell, &actions, nullptr, arguments, environ) != 0)
-        fail("cannot start the sqlite3 shell (scripts/setup.sh installs it)");
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail("the sqlite3 shell failed");
-}
-
-std::string loadAverage() {
-    double load[3] = {};
-    getloadavg(load, 3);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
-}
-
-struct Times {
-    std::vector<double> seconds;
-    double first() const { return seconds.front(); }
-    double best() const { return *std::ranges::min_element(seconds); }
-};
-
-void measure(const fs::path& folder, int assets, int runs) {
-    const fs::path library = makeLibrary(folder, assets);
-    const fs::path database = tarnvik::PhotosDatabase::databaseURL(library);
-    const fs::path queryFile = folder / "query.sql";
-    std::ofstream(queryFile) << tarnvik::PhotosDatabase::query << ";\n";
-    const fs::path work = folder / "work";
-    Times reader, shell;
+// One read as the application makes it, in a work folder of its own that is removed after, as
+// the application removes it.
+void readOnce(const fs::path& library) {
+    std::string pattern = (fs::temp_directory_path() / "kestrana-db-bench-XXXXXX").string();
+    const fs::path work = fs::path(mkdtemp(pattern.data())) / "copy";
     std::size_t records = 0;
-    const std::string loadBefore = loadAverage();
-    const auto readOnce = [&] {
-        fs::remove_all(work);
-        reader.seconds.push_back(secondsOf(
-            [&] { records = tarnvik::PhotosDatabase::readLibrary(library, work).records.size(); }));
-    };
-    const auto shellOnce = [&] {
-        shell.seconds.push_back(secondsOf([&] { runShell(database, queryFile); }));
-    };
-    // Each side goes first every other round, so neither always finds the cache the other left.
-    for (int round = 0; round < runs; ++round) {
-        if (round % 2 == 0) {
-            readOnce();
-            shellOnce();
-        } else {
-            shellOnce();
-            readOnce();
-        }
-    }
-    fs::remove_all(work);
-    std::printf("%d assets (%zu records, database %.0f MB), %d runs each, load average %s -> %s\n",
-                assets, records, double(fs::file_size(database)) / 1e6, runs, loadBefore.c_str(),
-                loadAverage().c_str());
-    std::printf("  readLibrary (copy + read): first %8.3f s  best %8.3f s\n", reader.first(),
-                reader.best());
-    std::printf("  sqlite3 shell:             first %8.3f s  best %8.3f s\n", shell.first(),
-                shell.best());
-    std::printf("  ratio: best %.2f, first %.2f (goal <= 1.3)\n", reader.best() / shell.best(),
-                reader.first() / shell.first());
+    const double seconds = secondsOf(
+        [&] { records = tarnvik::PhotosDatabase::readLibrary(library, work).records.size(); });
+    fs::remove_all(work.parent_path());
+    std::printf("records=%zu seconds=%.3f\n", records, seconds);
+}
+
+int usage(const char* program) {
+    std::fprintf(stderr, "usage: %s --make FOLDER ASSETS | --read LIBRARY | --query\n", program);
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
-    fs::path kept;
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else if (argument == "--keep" && i + 1 < argc)
-            kept = argv[++i];
-        else
-            sizes.push_back(std::atoi(argument.c_str()));
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--make" && argc == 4) {
+        const fs::path library = makeLibrary(argv[2], std::atoi(argv[3]));
+        const fs::path database = tarnvik::PhotosDatabase::databaseURL(library);
+        std::printf("%s\n%s\n%.0f\n", library.c_str(), database.c_str(),
+                    double(fs::file_size(database)) / 1e6);
+    } else if (mode == "--read" && argc == 3) {
+        readOnce(argv[2]);
+    } else if (mode == "--query" && argc == 2) {
+        std::printf("%s;\n", tarnvik::PhotosDatabase::query);
+    } else {
+        return usage(argv[0]);
     }
-    if (sizes.empty())
-        sizes = {200'000, 1'000'000};
-    std::string pattern = (fs::temp_directory_path() / "kestrana-bench-XXXXXX").string();
-    const fs::path scratch = mkdtemp(pattern.data());
-    const fs::path folder = kept.empty() ? scratch : kept;
-    fs::create_directories(folder);
-    for (const int assets : sizes)
-        measure(folder, assets, runs);
-    fs::remove_all(scratch);
+    return 0;
 }

@@ -1,117 +1,118 @@
-// Reading and writing a scan document of 100,000 realistic records. bench/scanfile_benchmark.sh
-// compares the figures with Python's json module and RapidJSON's own parse on the same file in
-// the same run; goal: faster than Python both ways, reading within 1.3 times RapidJSON's parse,
-// and a reading peak of at most 3 times the file's size.
+// Reading and writing a scan document, one operation in a process of its own, so that each
+// run pays what a user's first read pays; bench/scanfile_benchmark.sh runs them as whole fresh
+// processes taking turns with their floor (read() and RapidJSON's Document::Parse of the same
+// file) and with Python's json module. Goals: reading within 1.3 times the floor, faster than
+// Python both ways.
 //
-//   bench_ScanFile --document=PATH [benchmark flags]  times reading, encoding and saving PATH
-//                                                      (written first when it does not exist)
-//   bench_ScanFile --peak-memory=PATH                  reads PATH once, prints the growth of
-//                                                      the peak resident size in KiB
+//   bench_ScanFile make PATH [RECORDS]   writes a document of RECORDS (100,000) sample records
+//   bench_ScanFile read PATH             reads PATH into a scan file, as a window opens it
+//   bench_ScanFile parse PATH            the floor: read() of the whole file, then Parse
+//   bench_ScanFile encode PATH           reads PATH (not timed), then encodes it
+//   bench_ScanFile save PATH             reads PATH (not timed), then saves it as a package
+//                                        beside it: encoding, writing, fsync, swap into place
+//
+// Each timed operation prints "records=… seconds=…".
 #include "BenchSupport.h"
 #include "document/ScanPackage.h"
 
-#include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <functional>
 #include <rapidjson/document.h>
 #include <string>
-#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using kestrana::ScanFile;
 
-constexpr std::size_t recordCount = 100000;
-
-ScanFile sampleFile() {
+void make(const fs::path& path, std::size_t records) {
     ScanFile file;
     file.library = ScanFile::Library{"Photos Library", "/home/ana/Pictures/Photos Library",
                                      QByteArray(64, '\x2a')};
     file.scan = ScanFile::Scan{std::chrono::system_clock::now(), 42.5, "files"};
-    file.records = bench::sampleRecords(recordCount);
-    return file;
+    file.records = bench::sampleRecords(records);
+    std::ofstream(path, std::ios::binary) << file.encoded();
 }
 
-fs::path documentPath;
+// Prints the records the work handled and its seconds.
+void timed(const std::function<std::size_t()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t records = work();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("records=%zu seconds=%.3f\n", records, seconds);
+}
 
-void readDocument(benchmark::State& state) {
-    for (auto _ : state) {
-        const ScanFile file = kestrana::ScanPackage::read(documentPath);
-        benchmark::DoNotOptimize(file.records.begin());
+// The floor: the whole file in one read(), parsed into a tree, its records left as JSON values.
+std::size_t parse(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::exit(1);
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(documentPath)));
-}
-
-// The floor: the same file read and parsed into a tree by RapidJSON's own parser, its records
-// left as JSON values.
-void rapidjsonParse(benchmark::State& state) {
-    for (auto _ : state) {
-        std::ifstream in(documentPath, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        rapidjson::Document tree;
-        tree.Parse(text.data(), text.size());
-        benchmark::DoNotOptimize(tree.IsObject());
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(documentPath)));
-}
-
-void encodeDocument(benchmark::State& state) {
-    const ScanFile file = kestrana::ScanPackage::read(documentPath);
-    for (auto _ : state) {
-        const std::string bytes = file.encoded();
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(documentPath)));
-}
-
-// Encoding plus the durable, atomic save: staging folder, fsync, swap with the old package.
-void savePackage(benchmark::State& state) {
-    const ScanFile file = kestrana::ScanPackage::read(documentPath);
-    const fs::path package = documentPath.parent_path() / "Saved.kestrana";
-    for (auto _ : state) {
-        kestrana::ScanPackage::write(file, package);
-    }
-    fs::remove_all(package);
-}
-
-std::string optionValue(int argc, char** argv, const char* name) {
-    const std::size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], name, length) == 0) {
-            return argv[i] + length;
+    std::string text(std::size_t(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+        if (got <= 0) {
+            break;
         }
+        done += std::size_t(got);
     }
-    return {};
+    ::close(fd);
+    rapidjson::Document tree;
+    tree.Parse(text.data(), done);
+    const auto records = tree.IsObject() ? tree.FindMember("records") : tree.MemberEnd();
+    return records != tree.MemberEnd() && records->value.IsArray() ? records->value.Size() : 0;
+}
+
+int usage(const char* program) {
+    std::fprintf(stderr, "usage: %s make|read|parse|encode|save PATH [RECORDS]\n", program);
+    return 2;
 }
 
 } // namespace
 
-BENCHMARK(readDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(rapidjsonParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(encodeDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(savePackage)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-    if (const std::string path = optionValue(argc, argv, "--peak-memory="); !path.empty()) {
-        const long before = bench::peakKiB();
+    if (argc < 3) {
+        return usage(argv[0]);
+    }
+    const std::string mode = argv[1];
+    const fs::path path = argv[2];
+    if (mode == "make") {
+        make(path, argc > 3 ? std::stoul(argv[3]) : 100'000);
+    } else if (mode == "read") {
+        ScanFile file; // kept to the end, as a window keeps it
+        timed([&] {
+            file = kestrana::ScanPackage::read(path);
+            return file.records.size();
+        });
+    } else if (mode == "parse") {
+        timed([&] { return parse(path); });
+    } else if (mode == "encode" || mode == "save") {
         const ScanFile file = kestrana::ScanPackage::read(path);
-        std::printf("%ld\n", bench::peakKiB() - before);
-        return file.records.empty() ? 1 : 0;
+        const fs::path package = path.parent_path() / "Saved.kestrana";
+        timed([&] {
+            if (mode == "encode") {
+                const std::string bytes = file.encoded();
+                return bytes.empty() ? 0 : file.records.size();
+            }
+            kestrana::ScanPackage::write(file, package);
+            return file.records.size();
+        });
+        fs::remove_all(package);
+    } else {
+        return usage(argv[0]);
     }
-    documentPath = optionValue(argc, argv, "--document=");
-    if (documentPath.empty()) {
-        std::fprintf(stderr, "usage: %s --document=PATH [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    if (!fs::exists(documentPath)) {
-        std::ofstream(documentPath, std::ios::binary) << sampleFile().encoded();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The process ends as the application does, keeping what it read.
+    std::fflush(stdout);
+    std::_Exit(0);
 }

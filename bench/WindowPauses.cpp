@@ -1,11 +1,15 @@
 // The longest pause of the window's thread, as a 1 ms timer on it sees it, while a real document
-// window (shown at its default size, offscreen) works: a folder chosen, scanned and shown, two
-// rescans, Undo and Redo between two scans; a document opened and saved. Goal: no pause over
-// 50 ms at 100,000 files or records. Also the peak resident size, for the memory goals.
-// bench/window_benchmark.sh runs the modes on made folders and documents.
+// window (shown at its default size, offscreen) works: a folder chosen, scanned and shown, a
+// counting option changed from the menu and back, rescans of the folder after a tenth of its
+// files changed, Undo and Redo between two scans; a document opened and saved. Goal: no pause
+// over 50 ms at 1,000,000 files or records. Also the peak resident size of this process, the
+// application's window code at work, for the memory goals. bench/window_benchmark.sh runs the
+// modes on made folders and documents.
 //
-//   bench_WindowPauses scan FOLDER [SCANS]    chooses FOLDER, scans it SCANS times (1), then
-//                                             Undo and Redo once each
+//   bench_WindowPauses scan FOLDER [RESCANS]  chooses FOLDER, scans it, turns "Show Videos" off
+//                                             and on again, then RESCANS times (0) changes a
+//                                             tenth of FOLDER's files and rescans; then Undo
+//                                             and Redo once each
 //   bench_WindowPauses document PACKAGE       shows an empty window, opens PACKAGE, then saves
 //                                             it in place; prints the memory of each stretch
 //   bench_WindowPauses make-document PATH N   writes a package of N sample records
@@ -13,8 +17,8 @@
 //                                             way; prints the monotonic time of the request
 //
 // Each phase prints "phase=… seconds=… longest_pause_ms=…"; the end of a scan
-// "peak_rss_mib=… rss_mib=…", and a document "memory=… peak_rss_mib=… rss_mib=…" for the empty
-// window, the open and the save, each from the end of the one before.
+// "peak_rss_mb=… rss_mb=…", and a document "memory=… peak_rss_mb=… rss_mb=…" for the empty
+// window, the open and the save, each from the end of the one before; MB are 10^6 bytes.
 #include "BenchSupport.h"
 #include "DocumentController.h"
 #include "DocumentPanels.h"
@@ -24,20 +28,26 @@
 #include "document/ScanDocument.h"
 #include "document/ScanPackage.h"
 #include "model/LibraryModel.h"
+#include "model/WindowState.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QSettings>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -148,14 +158,46 @@ bool scanDone(DocumentWindow& window) {
     return !modelOf(window).progress();
 }
 
-void scanFolder(DocumentController& documents, int scans) {
+// Until the window shows the counts of the options the settings hold.
+bool countsShown(DocumentWindow& window) {
+    LibraryModel& model = modelOf(window);
+    return !model.recounting() && model.cachedOptions() == readAggregationOptions(QSettings());
+}
+
+// A tenth of the files, a different tenth each round, now hold what the next file holds, as
+// when pictures are edited or replaced between two scans.
+void changeTenth(const std::filesystem::path& folder, int round) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = std::size_t(round) % 10; i + 1 < files.size(); i += 10) {
+        const fs::path swap = files[i].string() + ".new";
+        fs::create_hard_link(files[i + 1], swap);
+        fs::rename(swap, files[i]);
+    }
+}
+
+void scanFolder(DocumentController& documents, const LibraryCommands& commands,
+                const QString& folder, int rescans) {
     DocumentWindow* window = documents.newDocument();
     phase(
         "choose-and-scan", [&] { modelOf(*window).chooseLibrary(); },
         [&] { return scanDone(*window); });
-    for (int scan = 2; scan <= scans; ++scan) {
+    auto* showVideos = commands.findChild<QAction*>(QStringLiteral("includeVideos"));
+    for (const char* name : {"settings-change", "settings-change-back"}) {
         phase(
-            "rescan", [&] { modelOf(*window).rescan(); }, [&] { return scanDone(*window); });
+            name, [&] { showVideos->trigger(); }, [&] { return countsShown(*window); });
+    }
+    for (int rescan = 1; rescan <= rescans; ++rescan) {
+        changeTenth(folder.toStdString(), rescan);
+        phase(
+            "rescan-changed-tenth", [&] { modelOf(*window).rescan(); },
+            [&] { return scanDone(*window); });
     }
     phase(
         "undo", [&] { window->undoStack()->undo(); }, [] { return true; });
@@ -163,14 +205,14 @@ void scanFolder(DocumentController& documents, int scans) {
         "redo", [&] { window->undoStack()->redo(); }, [] { return true; });
 }
 
-// A value of /proc/self/status, in MiB.
-double statusMiB(const std::string& key) {
+// A value of /proc/self/status, in MB.
+double statusMB(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string name;
     double kib = 0;
     while (status >> name) {
         if (name == key + ":" && status >> kib) {
-            return kib / 1024;
+            return kib * 1024 / 1e6;
         }
         status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
@@ -179,8 +221,8 @@ double statusMiB(const std::string& key) {
 
 // The peak and resident size since the last reset, which starts the next stretch.
 void reportMemory(const char* stretch) {
-    std::printf("memory=%s peak_rss_mib=%.1f rss_mib=%.1f\n", stretch, statusMiB("VmHWM"),
-                statusMiB("VmRSS"));
+    std::printf("memory=%s peak_rss_mb=%.1f rss_mb=%.1f\n", stretch, statusMB("VmHWM"),
+                statusMB("VmRSS"));
     std::fflush(stdout);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -218,7 +260,7 @@ void quitDuringScan(DocumentController& documents) {
 
 int usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s scan FOLDER [SCANS] | document PATH | make-document PATH N | "
+                 "usage: %s scan FOLDER [RESCANS] | document PATH | make-document PATH N | "
                  "quit FOLDER\n",
                  program);
     return 2;
@@ -229,13 +271,6 @@ void makeDocument(const char* path, std::size_t count) {
     file.scan = ScanFile::Scan{std::chrono::system_clock::now(), 42.5, "files"};
     file.records = bench::sampleRecords(count);
     ScanPackage::write(file, path);
-}
-
-double rssMiB() {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 } // namespace
@@ -257,7 +292,7 @@ int main(int argc, char** argv) {
     DocumentController documents(panels);
     LibraryCommands commands(documents, [] {});
     if (mode == "scan") {
-        scanFolder(documents, argc > 3 ? std::atoi(argv[3]) : 1);
+        scanFolder(documents, commands, target, argc > 3 ? std::atoi(argv[3]) : 0);
     } else if (mode == "document") {
         // Its memory is printed stretch by stretch.
         openAndSave(documents, target);
@@ -269,6 +304,6 @@ int main(int argc, char** argv) {
     } else {
         return usage(argv[0]);
     }
-    std::printf("peak_rss_mib=%.1f rss_mib=%.1f\n", double(bench::peakKiB()) / 1024, rssMiB());
+    std::printf("peak_rss_mb=%.1f rss_mb=%.1f\n", statusMB("VmHWM"), statusMB("VmRSS"));
     return 0;
 }

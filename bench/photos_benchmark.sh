@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Reading a Photos library through the call the application makes (the copy of the database
+# included) against the sqlite3 shell running the same query over the library's database with
+# its output discarded, on libraries of the real schema. Both sides are whole fresh processes,
+# taking turns (A B A B); first run and best, peak memory in MB (10^6 bytes) and the load
+# average of each run. Goal: at most 1.3 times the shell's time.
+#
+#   bench/photos_benchmark.sh [BUILD_DIR] [ASSETS...]     (default: 200000 1000000)
+#
+# The libraries are made under ${KESTRANA_BENCH_DIR:-/tmp} and removed at the end;
+# KESTRANA_BENCH_ROUNDS (3) rounds each.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+take_arguments "200000 1000000" "$@"
+command -v sqlite3 >/dev/null || { echo "sqlite3 is missing (bash scripts/setup.sh)" >&2; exit 1; }
+bench=$(build_bench "$build" bench_PhotosDatabase)
+
+work=$(mktemp -d "${KESTRANA_BENCH_DIR:-${TMPDIR:-/tmp}}/kestrana-photos-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$bench" --query >"$work/query.sql"
+
+for assets in "${sizes[@]}"; do
+    made=$("$bench" --make "$work" "$assets" | tail -3)
+    library=$(sed -n 1p <<<"$made")
+    database=$(sed -n 2p <<<"$made")
+    echo "== $assets assets (database $(sed -n 3p <<<"$made") MB), load average $(loadavg)"
+    cat "$database" >/dev/null # warms the cache for both sides
+    interleave --show '^records=' \
+        readLibrary="$bench --read $library" \
+        sqlite3="sh -c 'exec sqlite3 -readonly $database <$work/query.sql >/dev/null'"
+done
