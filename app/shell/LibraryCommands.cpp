@@ -70,6 +70,16 @@ void addWindowItems(QWidget* widget, const QList<QAction*>& commands) {
     }
 }
 
+// One of several: the menu marks the chosen item as it marks a choice, with its radio mark.
+void addChoiceItems(QMenu* menu, const QList<QAction*>& commands) {
+    auto* choice = new QActionGroup(menu);
+    for (QAction* command : commands) {
+        QAction* item = windowItem(command, menu);
+        choice->addAction(item);
+        menu->addAction(item);
+    }
+}
+
 } // namespace
 
 // The document shortcuts are spelled out: the platform's standard keys differ from desktop to
@@ -260,15 +270,9 @@ void LibraryCommands::fillEditMenu(QMenu* menu, DocumentWindow& window) {
 }
 
 void LibraryCommands::fillViewMenu(QMenu* menu, DocumentWindow& window) {
-    addWindowItems(menu, viewModes_->actions());
+    addChoiceItems(menu, viewModes_->actions());
     menu->addSeparator();
-    QMenu* styles = menu->addMenu(tr("Chart Style"));
-    addWindowItems(styles, chartStyles_->actions());
-    // One of several: the menu marks the chosen style as it marks a choice.
-    auto* choice = new QActionGroup(styles);
-    for (QAction* item : styles->actions()) {
-        choice->addAction(item);
-    }
+    addChoiceItems(menu->addMenu(tr("Chart Style")), chartStyles_->actions());
     menu->addSeparator();
     QAction* toolBar = window.toolBar()->toggleViewAction();
     toolBar->setText(tr("Show Toolbar"));

@@ -282,6 +282,28 @@ private slots:
 
     // The chosen chart style carries the menu's check mark, as plain to see as the item's text,
     // in both appearances.
+    // Views are one of several, so the menu marks the shown one with a radio mark, not a box.
+    void viewMenuShowsTheViewAsAChoice() {
+        DocumentWindow* window = controller_->newDocument();
+        controller_->focusedWindow().setActive(window->state());
+        window->state()->setViewMode(ViewMode::years);
+        QList<QAction*> views;
+        for (QAction* menu : window->menuBar()->actions()) {
+            for (QAction* item : menu->menu()->actions()) {
+                if (item->objectName().startsWith(QStringLiteral("view."))) {
+                    views.append(item);
+                }
+            }
+        }
+        QCOMPARE(views.size(), 3);
+        for (QAction* item : views) {
+            QVERIFY(item->isCheckable());
+            QVERIFY(item->actionGroup() && item->actionGroup()->isExclusive());
+            QCOMPARE(item->actionGroup(), views.front()->actionGroup());
+            QCOMPARE(item->isChecked(), item->objectName() == QStringLiteral("view.years"));
+        }
+    }
+
     void chartStyleMenuShowsTheChosenStyleChecked() {
         DocumentWindow* window = controller_->newDocument();
         QMenu* styles = nullptr;
