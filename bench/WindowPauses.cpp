@@ -164,8 +164,9 @@ bool countsShown(DocumentWindow& window) {
     return !model.recounting() && model.cachedOptions() == readAggregationOptions(QSettings());
 }
 
-// A tenth of the files, a different tenth each round, now hold what the next file holds, as
-// when pictures are edited or replaced between two scans.
+// A tenth of the files, a different tenth each round, now hold what a later file holds, as when
+// pictures are edited or replaced between two scans. A file that holds that already takes the
+// next one's, so every round changes as many files, however often it runs.
 void changeTenth(const std::filesystem::path& folder, int round) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
@@ -175,9 +176,16 @@ void changeTenth(const std::filesystem::path& folder, int round) {
         }
     }
     std::sort(files.begin(), files.end());
-    for (std::size_t i = std::size_t(round) % 10; i + 1 < files.size(); i += 10) {
+    for (std::size_t i = std::size_t(round) % 10; i < files.size(); i += 10) {
+        std::size_t other = i + 1;
+        while (other < files.size() && fs::equivalent(files[i], files[other])) {
+            ++other;
+        }
+        if (other == files.size()) {
+            break;
+        }
         const fs::path swap = files[i].string() + ".new";
-        fs::create_hard_link(files[i + 1], swap);
+        fs::create_hard_link(files[other], swap);
         fs::rename(swap, files[i]);
     }
 }
