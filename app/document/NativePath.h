@@ -17,8 +17,8 @@ namespace kestrana {
 QString pathFromNative(QByteArrayView bytes);
 QByteArray nativeBytes(const QString& path);
 
-// The path of a file URL that a file dialog gave. A dialog that kept the bytes of a name
-// percent-encodes them; one that decoded them as UTF-8 turned the bytes it could not decode
+// The path of a file URL that a file dialog or a launch gave. One that kept the bytes of a
+// name percent-encodes them; one that decoded them as UTF-8 turned the bytes it could not decode
 // into U+FFFD, and such a name is found again among its folder's entries when exactly one
 // entry decodes to it.
 QString pathFromUrl(const QUrl& url);

@@ -30,6 +30,11 @@ KestranaApp::KestranaApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(brisolde::AppInfo::current().version);
     // Ties the windows to the installed desktop entry, and with it to the icon.
     setDesktopFileName(QStringLiteral("fr.zelmor.kestrana"));
+    // What is left once Qt has taken its own options. arguments() decodes them as text, which
+    // loses the bytes of a name that is not UTF-8.
+    for (int index = 0; index < argc; ++index) {
+        nativeArguments_ << pathFromNative(argv[index]);
+    }
 }
 
 const QString& KestranaApp::updateFeedURL() {
@@ -38,7 +43,7 @@ const QString& KestranaApp::updateFeedURL() {
 }
 
 int KestranaApp::run() {
-    const QStringList documents = documentArguments(arguments());
+    const QStringList documents = documentArguments(nativeArguments_);
     SingleInstance instance(SingleInstance::defaultServerName());
     if (instance.handOver(documents)) {
         return 0;
@@ -75,7 +80,7 @@ QStringList KestranaApp::documentArguments(const QStringList& arguments) {
     QStringList documents;
     for (const QString& argument : arguments.mid(1)) {
         const QUrl url(argument);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        const QString path = url.isLocalFile() ? pathFromUrl(url) : argument;
         if (!path.isEmpty()) {
             documents << documentPath(path);
         }

@@ -25,13 +25,15 @@ public:
     static void showUpdateSettings();
 
     // The documents named by the launch's arguments (after the program's name), as absolute
-    // paths; file URLs are taken too.
+    // paths; file URLs are taken too. Paths keep their bytes (see NativePath.h).
     static QStringList documentArguments(const QStringList& arguments);
 
 private:
     // Everything that must hold before any window exists: the language, the look, the
     // appearance setting and the update checker.
     void prepare();
+
+    QStringList nativeArguments_;
 };
 
 } // namespace kestrana

@@ -1,10 +1,14 @@
 #include "SingleInstance.h"
 
+#include "document/NativePath.h"
+
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QtEndian>
 #include <climits>
 #include <memory>
@@ -19,8 +23,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(instanceLog, "fr.zelmor.Kestrana.instance")
 
-// A message: the magic, the number of documents, then each document as its length and its
-// UTF-8 bytes; numbers are 32 bits, big-endian.
+// A message: the magic, the number of documents, then each document as its length and the
+// bytes of its path as the file system holds them; numbers are 32 bits, big-endian.
 constexpr char messageMagic[] = "KSTR";
 constexpr int answerTimeoutMs = 500;
 
@@ -33,7 +37,7 @@ QByteArray encode(const QStringList& documents) {
     QByteArray message(messageMagic);
     appendNumber(message, static_cast<quint32>(documents.size()));
     for (const QString& document : documents) {
-        const QByteArray bytes = document.toUtf8();
+        const QByteArray bytes = nativeBytes(document);
         appendNumber(message, static_cast<quint32>(bytes.size()));
         message.append(bytes);
     }
@@ -86,7 +90,7 @@ std::optional<QStringList> decode(QByteArrayView message) {
         if (!bytes) {
             return std::nullopt;
         }
-        documents << QString::fromUtf8(*bytes);
+        documents << pathFromNative(*bytes);
     }
     return reader.remaining() == 0 ? std::optional(documents) : std::nullopt;
 }
@@ -164,8 +168,8 @@ QString privateFolder() {
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent), serverName_(std::move(serverName)) {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    connect(&listener_, &InstanceListener::connectionAccepted, this,
+            &SingleInstance::acceptConnection);
 }
 
 QString SingleInstance::defaultServerName() {
@@ -205,34 +209,42 @@ bool SingleInstance::listen() {
     }
     // Whatever is left under the name belongs to an instance that ended without cleaning up.
     QLocalServer::removeServer(serverName_);
-    if (!server_.listen(serverName_)) {
-        qCWarning(instanceLog) << "Cannot listen for later launches:" << server_.errorString();
+    if (!listener_.listen(serverName_)) {
+        qCWarning(instanceLog) << "Cannot listen for later launches:" << listener_.errorString();
         return false;
     }
     return true;
 }
 
-void SingleInstance::acceptConnection() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        if (isOwnUser(*socket)) {
-            receive(socket);
-            continue;
-        }
-        qCWarning(instanceLog, "Refused a connection from another user");
-        socket->abort();
-        socket->deleteLater();
+void SingleInstance::acceptConnection(QLocalSocket* socket) {
+    socket->setParent(this);
+    if (isOwnUser(*socket)) {
+        receive(socket);
+        return;
     }
+    qCWarning(instanceLog, "Refused a connection from another user");
+    socket->abort();
+    socket->deleteLater();
 }
 
 // A message is read whole once its sender has finished; one that cannot become a message is
-// dropped as soon as that shows.
+// dropped as soon as that shows, and one that takes too long, when its time is up.
 void SingleInstance::receive(QLocalSocket* socket) {
+    if (waiting_.size() >= maximumWaitingConnections) {
+        waiting_.takeFirst()->abort();
+    }
+    waiting_.append(socket);
+    QTimer::singleShot(connectionTimeLimit, socket, &QLocalSocket::abort);
     auto message = std::make_shared<std::optional<QByteArray>>(QByteArray());
     const auto readAvailable = [socket, message] {
         if (!*message) {
             return;
         }
-        (*message)->append(socket->readAll());
+        // Once the connection has ended, only what arrived is left: reading for more would
+        // complain of a closed device.
+        if (socket->bytesAvailable() > 0) {
+            (*message)->append(socket->read(socket->bytesAvailable()));
+        }
         if (!mayBecomeMessage(**message)) {
             message->reset();
             socket->abort();
@@ -241,6 +253,7 @@ void SingleInstance::receive(QLocalSocket* socket) {
     connect(socket, &QLocalSocket::readyRead, socket, readAvailable);
     connect(socket, &QLocalSocket::disconnected, this, [this, socket, message, readAvailable] {
         readAvailable();
+        waiting_.removeOne(socket);
         socket->deleteLater();
         if (const auto documents = *message ? decode(**message) : std::nullopt) {
             emit documentsReceived(*documents);

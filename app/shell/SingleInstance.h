@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QLocalServer>
+#include "InstanceListener.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 class QLocalSocket;
 
@@ -34,17 +37,24 @@ public:
 
     // The longest hand-over read; anything longer is not a launch of ours.
     static constexpr qint64 maximumMessageSize = 1 << 20;
+    // A launch sends its few bytes at once and hangs up: a connection still open after this
+    // long is cut, whatever it sent.
+    static constexpr std::chrono::milliseconds connectionTimeLimit{3000};
+    // Connections read at once; a newer one makes the oldest give way, so connections that
+    // are held open cannot keep a launch out.
+    static constexpr int maximumWaitingConnections = 16;
 
 signals:
     // A later launch asked for these documents, or for a window when the list is empty.
     void documentsReceived(const QStringList& documents);
 
 private:
-    void acceptConnection();
+    void acceptConnection(QLocalSocket* socket);
     void receive(QLocalSocket* socket);
 
     QString serverName_;
-    QLocalServer server_;
+    InstanceListener listener_;
+    QList<QLocalSocket*> waiting_; // oldest first
 };
 
 } // namespace kestrana

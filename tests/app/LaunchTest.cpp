@@ -1,5 +1,7 @@
 #include "LibraryTestSupport.h"
+#include "UpdateChecker.h"
 #include "document/DocumentError.h"
+#include "document/NativePath.h"
 #include "document/ScanDocument.h"
 #include "document/ScanPackage.h"
 #include "shell/AppDelegate.h"
@@ -7,13 +9,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <cstdio>
+#include <optional>
+#include <spawn.h>
 #include <string_view>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 using namespace kestrana;
 using namespace kestrana::testing;
@@ -43,6 +54,65 @@ int saveUnderAFileSizeLimit(int argc, char** argv) {
         return 0;
     }
     return 1;
+}
+
+// The application itself, started as the system starts it: its arguments are bytes. It is
+// gone when the test ends, whatever the outcome.
+class Launch {
+public:
+    // The first of two variables of one name counts, so `environment` comes before the test's.
+    Launch(const QList<QByteArray>& arguments, const QList<QByteArray>& environment) {
+        QList<QByteArray> argumentBytes{QByteArray(KESTRANA_APP)};
+        argumentBytes += arguments;
+        QList<QByteArray> variables = environment;
+        for (char** variable = environ; *variable; ++variable) {
+            variables << *variable;
+        }
+        std::vector<char*> argv = pointers(argumentBytes);
+        std::vector<char*> envp = pointers(variables);
+        if (::posix_spawn(&pid_, KESTRANA_APP, nullptr, nullptr, argv.data(), envp.data()) != 0) {
+            pid_ = -1;
+        }
+    }
+    ~Launch() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Launch(const Launch&) = delete;
+    Launch& operator=(const Launch&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Whether it has ended by itself, and how.
+    std::optional<int> exitStatus() {
+        int status = 0;
+        if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return status_;
+    }
+
+private:
+    static std::vector<char*> pointers(QList<QByteArray>& strings) {
+        std::vector<char*> result;
+        for (QByteArray& string : strings) {
+            result.push_back(string.data());
+        }
+        result.push_back(nullptr);
+        return result;
+    }
+
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// Whether something listens at `name`; the empty connection is not a message.
+bool isListening(const QString& name) {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    return probe.waitForConnected(1000);
 }
 
 } // namespace
@@ -96,10 +166,12 @@ private slots:
         QCOMPARE(KestranaApp::documentArguments(
                      {QStringLiteral("kestrana"), QStringLiteral("Trip.kestrana"),
                       QStringLiteral("/photos/Home.json"),
-                      QStringLiteral("file:///photos/Été%202024.kestrana")}),
+                      QStringLiteral("file:///photos/Été%202024.kestrana"),
+                      QStringLiteral("file:///photos/caf%E9.kestrana")}),
                  (QStringList{cwd + QStringLiteral("/Trip.kestrana"),
                               QStringLiteral("/photos/Home.json"),
-                              QStringLiteral("/photos/Été 2024.kestrana")}));
+                              QStringLiteral("/photos/Été 2024.kestrana"),
+                              pathFromNative("/photos/caf\xE9.kestrana")}));
         QVERIFY(KestranaApp::documentArguments({QStringLiteral("kestrana")}).isEmpty());
     }
 
@@ -119,6 +191,50 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("Big.kestrana”: File too large")),
                  qPrintable(shown));
         QVERIFY(ScanPackage::read(package.toStdString()) == fileWith(1));
+    }
+
+    // A document whose name is not UTF-8, named to the application's first launch or handed
+    // over by a later one, is opened (and so listed among the recent documents).
+    void aDocumentWhoseNameIsNotUtf8Opens_data() {
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("first launch") << false;
+        QTest::newRow("handed over") << true;
+    }
+
+    void aDocumentWhoseNameIsNotUtf8Opens() {
+        QFETCH(bool, handedOver);
+        QTemporaryDir home;
+        const QByteArray document =
+            nativeBytes(home.filePath(QStringLiteral("caf"))) + QByteArray("\xE9.kestrana");
+        ScanDocument().save(std::filesystem::path(document.toStdString()));
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        QCOMPARE(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+        const QString settingsFile = home.filePath(QStringLiteral("config/zelmor/Kestrana.conf"));
+        QSettings(settingsFile, QSettings::IniFormat)
+            .setValue(brisolde::UpdateChecker::Key::enabled, false);
+        const QList<QByteArray> environment{
+            "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime),
+            "XDG_CONFIG_HOME=" + QFile::encodeName(home.filePath(QStringLiteral("config"))),
+            "XDG_DATA_HOME=" + QFile::encodeName(home.filePath(QStringLiteral("data")))};
+
+        std::optional<Launch> running;
+        if (handedOver) {
+            running.emplace(QList<QByteArray>{}, environment);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                isListening(QDir(runtime).filePath(QStringLiteral("fr.zelmor.kestrana"))), 60000);
+            Launch later({document}, environment);
+            QTRY_VERIFY_WITH_TIMEOUT(later.exitStatus(), 60000);
+            QCOMPARE(later.exitStatus(), std::optional(0));
+        } else {
+            running.emplace(QList<QByteArray>{document}, environment);
+        }
+        QVERIFY(running->started());
+        QTRY_COMPARE_WITH_TIMEOUT(QSettings(settingsFile, QSettings::IniFormat)
+                                      .value("recentDocuments")
+                                      .toStringList()
+                                      .size(),
+                                  1, 60000);
+        QVERIFY(!running->exitStatus());
     }
 
     void theUpdateFeedIsOnTheUpdateServer() {

@@ -1,5 +1,7 @@
 #include "shell/SingleInstance.h"
 
+#include "document/NativePath.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,13 +14,16 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <functional>
 #include <grp.h>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -72,29 +77,27 @@ uid_t strangerId() {
     return nobody ? nobody->pw_uid : 65534;
 }
 
-// A child process acting as another user. It runs system calls only, and it is gone when the
-// test ends, whatever the outcome.
-class Stranger {
+// A child process that runs system calls only, and is gone when the test ends, whatever the
+// outcome.
+class Child {
 public:
-    explicit Stranger(const std::function<void()>& body) {
-        const uid_t stranger = strangerId();
+    explicit Child(const std::function<void()>& body) {
         pid_ = ::fork();
         if (pid_ == 0) {
-            if (::setgroups(0, nullptr) == 0 && ::setgid(stranger) == 0 &&
-                ::setuid(stranger) == 0) {
-                body();
-            }
+            // Should the test itself end early, the child goes with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            body();
             ::_exit(0);
         }
     }
-    ~Stranger() {
+    ~Child() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    Stranger(const Stranger&) = delete;
-    Stranger& operator=(const Stranger&) = delete;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
 
     bool started() const { return pid_ > 0; }
 
@@ -108,6 +111,16 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// `body`, run by a child process as another user.
+std::function<void()> asStranger(const std::function<void()>& body) {
+    return [body] {
+        const uid_t stranger = strangerId();
+        if (::setgroups(0, nullptr) == 0 && ::setgid(stranger) == 0 && ::setuid(stranger) == 0) {
+            body();
+        }
+    };
+}
 
 sockaddr_un socketAddress(const QString& name) {
     sockaddr_un address{};
@@ -125,6 +138,77 @@ size_t readToEnd(int descriptor) {
         total += static_cast<size_t>(size);
     }
     return total;
+}
+
+// A child's word to the test, heard without blocking the instance that runs in the test.
+struct Pipe {
+    Pipe() { [[maybe_unused]] const int made = ::pipe(ends); }
+    ~Pipe() {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool hasWord() const {
+        pollfd reading{ends[0], POLLIN, 0};
+        return ::poll(&reading, 1, 0) == 1;
+    }
+
+    int ends[2] = {-1, -1};
+};
+
+// Leaves this process at most `spare` descriptors beyond the lowest one in use, until the
+// answer goes. A child made meanwhile takes its own limit back.
+auto limitDescriptors(int spare) {
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(lowestFree + spare);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+    return qScopeGuard([saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+}
+
+// A child's body: `count` connections to `name`, each sending the start of a message and
+// holding on, then a word on `ready`.
+std::function<void()> holdConnections(const QString& name, int count, int ready) {
+    return [address = socketAddress(name), count, ready] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        for (int index = 0; index < count; ++index) {
+            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address),
+                          sizeof address) == 0) {
+                [[maybe_unused]] const auto written = ::write(descriptor, "KSTR\0\0", 6);
+            }
+        }
+        [[maybe_unused]] const auto written = ::write(ready, "r", 1);
+        ::pause();
+    };
+}
+
+// Whether a proper launch gets its document through to the instance listening on `name`.
+bool handsOver(const QString& name, QSignalSpy& received) {
+    received.clear();
+    const QStringList documents{QStringLiteral("/a.json")};
+    return SingleInstance(name).handOver(documents) &&
+           QTest::qWaitFor([&received] { return !received.isEmpty(); }, 60000) &&
+           received[0][0].toStringList() == documents;
+}
+
+// Whether the instance has said that it could not accept a connection.
+std::atomic<bool> acceptFailed = false;
+QtMessageHandler earlierHandler = nullptr;
+
+void noteAcceptFailures(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("Cannot accept"))) {
+        acceptFailed = true;
+    }
+    earlierHandler(type, context, text);
 }
 
 } // namespace
@@ -155,6 +239,8 @@ private slots:
                                                   QStringLiteral("/tmp/été 2024.json")};
         QTest::newRow("none: a window") << QStringList{};
         QTest::newRow("empty path") << QStringList{QString()};
+        QTest::newRow("a name that is not UTF-8")
+            << QStringList{pathFromNative("/photos/caf\xE9.kestrana")};
     }
 
     void aSecondLaunchHandsItsDocumentsOver() {
@@ -200,30 +286,36 @@ private slots:
 
     void messagesThatAreNotOursAreIgnored_data() {
         QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("held"); // the sender never hangs up
         const QByteArray two = launchMessage({QStringLiteral("/a.json"), QStringLiteral("/b")});
         const QByteArray magic = launchMessage({}).first(4);
         const QByteArray longPath(PATH_MAX, 'p');
         const QByteArray huge(SingleInstance::maximumMessageSize, 'x');
         QVERIFY(two.size() > 8);
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("text") << QByteArray("open /etc/passwd\n");
-        QTest::newRow("magic alone") << magic;
-        QTest::newRow("largest count") << magic + bigEndian(0xFFFFFFFF);
-        QTest::newRow("count beyond the bytes") << magic + bigEndian(3) + bigEndian(1) + "/";
-        QTest::newRow("truncated list") << two.chopped(1);
-        QTest::newRow("length beyond the bytes") << magic + bigEndian(1) + bigEndian(0x7FFFFFFF);
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("text") << QByteArray("open /etc/passwd\n") << false;
+        QTest::newRow("magic alone") << magic << false;
+        QTest::newRow("largest count") << magic + bigEndian(0xFFFFFFFF) << false;
+        QTest::newRow("count beyond the bytes")
+            << magic + bigEndian(3) + bigEndian(1) + "/" << false;
+        QTest::newRow("truncated list") << two.chopped(1) << false;
+        QTest::newRow("length beyond the bytes")
+            << magic + bigEndian(1) + bigEndian(0x7FFFFFFF) << false;
         QTest::newRow("longer than a path")
-            << magic + bigEndian(1) + bigEndian(PATH_MAX) + longPath;
-        QTest::newRow("trailing bytes") << two + "x";
-        QTest::newRow("too long") << magic + bigEndian(1) + bigEndian(huge.size()) + huge;
+            << magic + bigEndian(1) + bigEndian(PATH_MAX) + longPath << false;
+        QTest::newRow("trailing bytes") << two + "x" << false;
+        QTest::newRow("too long") << magic + bigEndian(1) + bigEndian(huge.size()) + huge << false;
         QTest::newRow("too long, not ours")
-            << QByteArray(SingleInstance::maximumMessageSize + 10, 'x');
+            << QByteArray(SingleInstance::maximumMessageSize + 10, 'x') << false;
+        QTest::newRow("half a message, held") << two.first(two.size() / 2) << true;
     }
 
     // Each message is sent whole and the sender waits until the instance has hung up, so
-    // the instance has judged it before a proper launch comes.
+    // the instance has judged it before a proper launch comes. A sender that holds on is cut
+    // once its time is up.
     void messagesThatAreNotOursAreIgnored() {
         QFETCH(QByteArray, message);
+        QFETCH(bool, held);
         SingleInstance running(name_);
         QVERIFY(running.listen());
         QSignalSpy received(&running, &SingleInstance::documentsReceived);
@@ -232,16 +324,45 @@ private slots:
         QVERIFY(peer.waitForConnected(2000));
         peer.write(message);
         QTRY_VERIFY(peer.bytesToWrite() == 0 || peer.state() != QLocalSocket::ConnectedState);
-        if (peer.state() == QLocalSocket::ConnectedState) {
+        if (peer.state() == QLocalSocket::ConnectedState && !held) {
             ::shutdown(static_cast<int>(peer.socketDescriptor()), SHUT_WR);
         }
-        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 60000);
         QVERIFY(received.isEmpty());
-
-        QVERIFY(SingleInstance(name_).handOver({QStringLiteral("/a.json")}));
-        QVERIFY(received.wait(5000));
+        QVERIFY(handsOver(name_, received));
         QCOMPARE(received.size(), 1);
-        QCOMPARE(received[0][0].toStringList(), QStringList{QStringLiteral("/a.json")});
+    }
+
+    void connectionsHeldOpenDoNotKeepALaunchOut_data() {
+        QTest::addColumn<int>("spare"); // descriptors left to the instance
+        QTest::addColumn<int>("clients");
+        QTest::newRow("far more than the instance has descriptors for") << 64 << 300;
+        QTest::newRow("while the instance has no descriptor left") << 0 << 4;
+    }
+
+    // Connections held open halfway through a message: the instance keeps its name, and hears
+    // a launch, even when accepting fails for want of descriptors.
+    void connectionsHeldOpenDoNotKeepALaunchOut() {
+        QFETCH(int, spare);
+        QFETCH(int, clients);
+        SingleInstance running(name_);
+        QVERIFY(running.listen());
+        QSignalSpy received(&running, &SingleInstance::documentsReceived);
+        const Pipe ready;
+        acceptFailed = false;
+        earlierHandler = qInstallMessageHandler(noteAcceptFailures);
+        const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(earlierHandler); });
+        std::optional limit(limitDescriptors(spare));
+        const Child holder(holdConnections(name_, clients, ready.ends[1]));
+        QVERIFY(holder.started());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ready.hasWord() && (spare > 0 || acceptFailed || !QFileInfo::exists(name_)), 60000);
+        // The launch itself needs a descriptor.
+        if (spare == 0) {
+            limit.reset();
+        }
+        QVERIFY(QFileInfo::exists(name_));
+        QVERIFY(handsOver(name_, received));
     }
 
     // The instance's name is open to all here, so only the user check stands in the way.
@@ -258,7 +379,7 @@ private slots:
         const QByteArray message = launchMessage({QStringLiteral("/from/a/stranger.json")});
         const sockaddr_un address = socketAddress(name_);
 
-        const Stranger stranger([&] {
+        const Child stranger(asStranger([&] {
             const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address),
                           sizeof address) == 0 &&
@@ -266,7 +387,7 @@ private slots:
                 ::shutdown(descriptor, SHUT_WR);
                 readToEnd(descriptor);
             }
-        });
+        }));
         QVERIFY(stranger.started());
         // The stranger leaves once the instance has hung up on it.
         QTRY_VERIFY(stranger.hasEnded());
@@ -289,7 +410,7 @@ private slots:
         QCOMPARE(::pipe(ready), 0);
         const auto closePipe = qScopeGuard([&] { ::close(ready[0]); });
 
-        const Stranger stranger([&] {
+        const Child stranger(asStranger([&] {
             const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
                     0 &&
@@ -297,7 +418,7 @@ private slots:
                 const size_t received = readToEnd(::accept(listener, nullptr, nullptr));
                 [[maybe_unused]] const auto written = ::write(ready[1], &received, sizeof received);
             }
-        });
+        }));
         QVERIFY(stranger.started());
         // Only the stranger writes: should it fail, the reads below end rather than wait.
         ::close(ready[1]);
