@@ -17,6 +17,8 @@ struct FeedResponse {
     std::optional<int> statusCode; // absent when the answer is not an HTTP response
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The transport stopped reading at a part of the answer too long or too broken to read.
+    bool unreadable = false;
 
     // The first header of that name, in any case.
     std::optional<QByteArray> header(QByteArrayView name) const;

@@ -2,7 +2,7 @@
 
 #include "FeedTransport.h"
 
-#include <QNetworkAccessManager>
+#include <QObject>
 #include <QSslConfiguration>
 #include <chrono>
 #include <memory>
@@ -10,11 +10,10 @@
 
 namespace brisolde {
 
-// The feed transport of the application, on Qt's network access. It follows redirects itself,
-// each one judged by the request's redirect guard: Qt 6.4's user-verified redirect policy
-// sends the request again once per earlier hop of a chain. The request's transfer time-out
-// bounds each gap in the exchange; `exchangeLimit` bounds the whole of it, redirects included,
-// so a server that trickles its answer cannot keep a check running.
+// The feed transport of the application, over connections of its own (see FeedConnection). It
+// follows redirects itself, each one judged by the request's redirect guard. The request's
+// transfer time-out bounds each gap in the exchange; `exchangeLimit` bounds the whole of it,
+// redirects included, so a server that trickles its answer cannot keep a check running.
 class NetworkFeedTransport final : public FeedTransport {
 public:
     static constexpr std::chrono::milliseconds defaultExchangeLimit{60000};
@@ -34,7 +33,7 @@ private:
 
     void send(const std::shared_ptr<Exchange>& exchange);
 
-    QNetworkAccessManager manager_;
+    QObject connections_; // the connections under way go with the transport
     std::optional<QSslConfiguration> tls_;
     std::chrono::milliseconds exchangeLimit_;
 };

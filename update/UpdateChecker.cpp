@@ -216,6 +216,10 @@ void UpdateChecker::handle(const Configuration& configuration,
 std::optional<QByteArray> UpdateChecker::acceptedFeed(const FeedResponse& response,
                                                       const std::optional<QByteArray>& storedFeed) {
     const QString unexpected = tr("The server gave an unexpected answer.");
+    if (response.unreadable) {
+        refuseFeed();
+        return std::nullopt;
+    }
     if (!response.statusCode) {
         fail(unexpected);
         return std::nullopt;

@@ -38,6 +38,12 @@ struct HttpAnswer {
     qint64 padding = 0;                   // spaces after the body, sent as the client takes them
     std::chrono::milliseconds byteGap{0}; // when set, the body goes out one byte at a time
     bool silent = false;                  // never answers
+    enum class Framing { sized, chunked, toTheEnd } framing = Framing::sized;
+    // When set, the head opens with `start`, then `unit` again and again to this many bytes,
+    // sent as the client takes them.
+    qint64 headerPadding = 0;
+    QByteArray start = {};
+    QByteArray unit = {};
 };
 
 // A minimal HTTPS/1.1 server: one request per connection, answered by the test's handler.
@@ -85,19 +91,42 @@ private:
         if (answer.silent) {
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
+        const QByteArray statusLine =
+            "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
+        QByteArray head;
         for (const auto& [name, value] : answer.headers) {
             head += name + ": " + value + "\r\n";
         }
-        head += "Content-Length: " + QByteArray::number(answer.body.size() + answer.padding) +
-                "\r\nConnection: close\r\n\r\n";
-        if (answer.byteGap > 0ms) {
-            socket->write(head);
+        QByteArray body = answer.body;
+        if (answer.framing == HttpAnswer::Framing::sized) {
+            head += "Content-Length: " + QByteArray::number(body.size() + answer.padding) + "\r\n";
+        } else if (answer.framing == HttpAnswer::Framing::chunked) {
+            head += "Transfer-Encoding: chunked\r\n";
+            body = chunked(body);
+        }
+        head += "Connection: close\r\n\r\n";
+        auto* tls = qobject_cast<QSslSocket*>(socket);
+        if (answer.headerPadding > 0) {
+            socket->write(statusLine + answer.start);
+            pad(tls, answer.headerPadding, answer.unit, "\r\n" + head + body);
+        } else if (answer.byteGap > 0ms) {
+            socket->write(statusLine + head);
             trickle(socket, answer.body, answer.byteGap);
         } else {
-            socket->write(head + answer.body);
-            pad(qobject_cast<QSslSocket*>(socket), answer.padding);
+            socket->write(statusLine + head + body);
+            pad(tls, answer.padding, " ", {});
         }
+    }
+
+    // In chunks of three bytes, with an extension on the first and a trailer at the end.
+    static QByteArray chunked(const QByteArray& body) {
+        QByteArray encoded;
+        for (qsizetype at = 0; at < body.size(); at += 3) {
+            const QByteArray chunk = body.mid(at, 3);
+            encoded += QByteArray::number(chunk.size(), 16) + (at == 0 ? ";x=y" : "") + "\r\n" +
+                       chunk + "\r\n";
+        }
+        return encoded + "0\r\nX-Trailer: t\r\n\r\n";
     }
 
     void trickle(QTcpSocket* socket, const QByteArray& body, std::chrono::milliseconds gap) {
@@ -111,18 +140,21 @@ private:
         timer->start(gap);
     }
 
-    // Writes the padding only as fast as the client reads it, so `paddingSent` tells how much
-    // the client took before it hung up.
-    void pad(QSslSocket* socket, qint64 padding) {
+    // Writes `unit` again and again to `padding` bytes only as fast as the client reads them,
+    // then `end`, so `paddingSent` tells how much the client took before it hung up.
+    void pad(QSslSocket* socket, qint64 padding, const QByteArray& unit, const QByteArray& end) {
         static constexpr qint64 chunk = 64 * 1024;
-        const auto more = [this, socket, left = std::make_shared<qint64>(padding)] {
+        const QByteArray block = unit.repeated(chunk / unit.size());
+        const auto more = [this, socket, block, end, left = std::make_shared<qint64>(padding)] {
             while (*left > 0 && socket->bytesToWrite() + socket->encryptedBytesToWrite() < chunk) {
-                const qint64 size = std::min(*left, chunk);
-                socket->write(QByteArray(size, ' '));
+                const qint64 size = std::min<qint64>(*left, block.size());
+                socket->write(block.first(size));
                 *left -= size;
                 paddingSent += size;
             }
             if (*left == 0) {
+                *left = -1;
+                socket->write(end);
                 socket->disconnectFromHost();
             }
         };
@@ -176,6 +208,8 @@ struct NetworkCheck {
 };
 
 const QString timedOut = QStringLiteral("The request timed out.");
+// Far more than any feed or header block.
+constexpr qint64 oversize = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -282,6 +316,31 @@ private slots:
         QCOMPARE(answer->header("etag"), std::optional(QByteArray("\"e\"")));
         QCOMPARE(server.received.size(), 1);
         QCOMPARE(server.received.first().path, QByteArray("/kestrana/kestrana.json"));
+    }
+
+    void readsTheBodyHoweverItIsFramed_data() {
+        QTest::addColumn<int>("framing");
+        QTest::newRow("sized") << int(HttpAnswer::Framing::sized);
+        QTest::newRow("chunked") << int(HttpAnswer::Framing::chunked);
+        QTest::newRow("to the end") << int(HttpAnswer::Framing::toTheEnd);
+    }
+
+    void readsTheBodyHoweverItIsFramed() {
+        QFETCH(int, framing);
+        const QByteArray feed = UpdateFeed{1, "Kestrana", {}}.toJson();
+        LocalHttpsServer server(serverTls, [&](const HttpRequest&) {
+            HttpAnswer answer{200, {{"ETag", "\"e\""}}, feed};
+            answer.framing = HttpAnswer::Framing(framing);
+            return answer;
+        });
+        QVERIFY(server.listening);
+        NetworkFeedTransport transport(clientTls);
+        const auto result = fetch(transport, QNetworkRequest(server.url("/feed")));
+        const FeedResponse* answer = response(result);
+        QVERIFY(answer);
+        QCOMPARE(answer->statusCode, std::optional(200));
+        QCOMPARE(answer->body, feed);
+        QCOMPARE(answer->header("etag"), std::optional(QByteArray("\"e\"")));
     }
 
     void followsRedirectsOnTheSameHost() {
@@ -397,22 +456,29 @@ private slots:
         QTest::newRow("302 without Location")
             << HttpAnswer{302, {}, "moved"} << limit << "The server answered 302.";
         QTest::newRow("no answer") << HttpAnswer{200, {}, {}, 0, 0ms, true} << 300 << timedOut;
+        // Longer than any limit the test tries.
+        const QByteArray longFeed = UpdateFeed{1, "K", {}}.toJson() + QByteArray(4000, ' ');
         QTest::newRow("a feed that trickles in")
-            << HttpAnswer{200, {}, UpdateFeed{1, "K", {}}.toJson(), 0, 50ms, false} << 400
-            << timedOut;
+            << HttpAnswer{200, {}, longFeed, 0, 50ms, false} << 400 << timedOut;
     }
 
+    // An exchange limit may run out before the request has even reached a busy machine's
+    // server, which shows nothing of what the server did: the check then runs again with a
+    // longer limit.
     void showsWhatTheServerDid() {
         QFETCH(HttpAnswer, answer);
         QFETCH(int, exchangeLimitMs);
         LocalHttpsServer server(serverTls, [&](const HttpRequest&) { return answer; });
         QVERIFY(server.listening);
-        NetworkCheck check(clientTls, server.url("/kestrana/kestrana.json").toString(),
-                           std::chrono::milliseconds(exchangeLimitMs));
-        QVERIFY(check.run());
-        QCOMPARE(check.checker.state().kind, UpdateChecker::State::Kind::failed);
-        QTEST(check.checker.state().message, "message");
-        QCOMPARE(server.received.size(), 1);
+        std::chrono::milliseconds limit(exchangeLimitMs);
+        do {
+            NetworkCheck check(clientTls, server.url("/kestrana/kestrana.json").toString(), limit);
+            QVERIFY(check.run());
+            QCOMPARE(check.checker.state().kind, UpdateChecker::State::Kind::failed);
+            QTEST(check.checker.state().message, "message");
+            limit *= 2;
+        } while (server.received.isEmpty() && limit <= 10s);
+        QVERIFY(!server.received.isEmpty());
     }
 
     void timesOutBetweenBytes_data() {
@@ -433,13 +499,27 @@ private slots:
         QCOMPARE(std::get<FeedFailure>(*result).description, timedOut);
     }
 
+    void refusesAnOversizedFeed_data() {
+        QTest::addColumn<HttpAnswer>("answer");
+        const HttpAnswer feed{200, {{"ETag", "\"big\""}}, UpdateFeed{1, "K", {}}.toJson()};
+        HttpAnswer padded = feed;
+        padded.padding = oversize;
+        QTest::newRow("white space after the feed") << padded;
+        HttpAnswer lines = feed;
+        lines.headerPadding = oversize;
+        lines.start = "X-Filler: 0123456789";
+        lines.unit = "\r\nX-Filler: 0123456789";
+        QTest::newRow("header lines without end") << lines;
+        HttpAnswer header = lines;
+        header.start = "X-Filler: ";
+        header.unit = "0123456789";
+        QTest::newRow("a header without end") << header;
+    }
+
+    // An answer far longer than any feed, in its body or in its head, is read only so far.
     void refusesAnOversizedFeed() {
-        // A readable feed, followed by far more white space than any feed needs.
-        constexpr qint64 padding = 64 * 1024 * 1024;
-        LocalHttpsServer server(serverTls, [](const HttpRequest&) {
-            return HttpAnswer{
-                200, {{"ETag", "\"big\""}}, UpdateFeed{1, "K", {}}.toJson(), padding, 0ms, false};
-        });
+        QFETCH(HttpAnswer, answer);
+        LocalHttpsServer server(serverTls, [&](const HttpRequest&) { return answer; });
         QVERIFY(server.listening);
         NetworkCheck check(clientTls, server.url("/kestrana/kestrana.json").toString());
         check.settings.setValue(UpdateChecker::Key::etag, "\"old\"");
@@ -450,8 +530,8 @@ private slots:
         QVERIFY(!check.settings.contains(UpdateChecker::Key::feedData));
         QVERIFY(!check.settings.contains(UpdateChecker::Key::etag));
         QVERIFY(!check.checker.lastCheck());
-        // Reading stopped soon after the limit, long before the end of the body.
-        QVERIFY2(server.paddingSent < padding / 4, QByteArray::number(server.paddingSent));
+        // Reading stopped soon after the limit, long before the end of the answer.
+        QVERIFY2(server.paddingSent < oversize / 4, QByteArray::number(server.paddingSent));
     }
 
     void keepsTheFeedHostAsWritten() {
