@@ -161,27 +161,27 @@ std::size_t runReaddir(const std::string& path) {
 
 // What the user keeps of a scan.
 struct ScanOutcome {
-    tarnvik::FileList files;
     tarnvik::LibraryScanner::Result result;
     tarnvik::Aggregation aggregation;
 };
 
-// As the application scans: the records are counted in order while later files are read.
+// As the application scans: the files are read while the rest are listed, and the records
+// counted in order while later files are read.
 std::size_t runScan(const char* folder, Kept& kept) {
-    const std::shared_ptr<ScanOutcome> outcome(
-        new ScanOutcome{tarnvik::LibraryScanner::listFiles(folder), {}, {}});
+    const auto outcome = std::make_shared<ScanOutcome>();
     kept = outcome;
     std::atomic<std::int64_t> last{0};
+    std::int64_t listed = 0;
     tarnvik::AggregationTally tally;
-    outcome->result = tarnvik::LibraryScanner::scan(
-        outcome->files, kWorkers,
-        [&](std::int64_t done) { last.store(done, std::memory_order_relaxed); }, {}, {},
+    outcome->result = tarnvik::LibraryScanner::scanFolder(
+        folder, kWorkers, [&](std::int64_t done) { last.store(done, std::memory_order_relaxed); },
+        [&listed](std::int64_t files) { listed = files; }, {}, {},
         [&tally](const tarnvik::MediaRecord& record) { tally.add(record); });
     outcome->aggregation = std::move(tally).assemble();
     if (outcome->aggregation.cameras.empty() && !outcome->result.records.empty()) {
         std::fprintf(stderr, "no cameras in %zu records\n", outcome->result.records.size());
     }
-    return outcome->files.size();
+    return std::size_t(listed);
 }
 
 std::size_t runList(const char* folder) {

@@ -6,9 +6,11 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <set>
@@ -29,11 +31,6 @@ std::optional<std::int64_t> Counter::takeBelow(std::int64_t limit) {
         return std::nullopt;
     }
     return value++;
-}
-
-std::int64_t Counter::increment() {
-    std::lock_guard guard(lock);
-    return ++value;
 }
 
 namespace {
@@ -315,83 +312,281 @@ private:
 // Where the record of a file waits for the sink.
 enum class Held : std::uint8_t { unsettled, nothing, inRing, ahead };
 
-// What the workers of one scan share. A file's record waits only until every file before it
-// is settled (read, failed or skipped by its name), and then goes to the sink, so that records
-// are neither moved between lists nor held longer than the workers are apart. Nothing is set up
+// A piece of the list being read: the files [first, first + count) of `files`, whose folder 0
+// is `name` within the open folder `parent`, or `parent` itself when there is no name.
+struct Segment {
+    const FileList* files = nullptr;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    int parent = -1;
+    const char* name = nullptr;
+    std::size_t start = 0;                     // its first file's place in the list
+    std::unique_ptr<std::atomic<Held>[]> held; // per file: where its record waits
+};
+
+// The finished counter of a scan whose length may not be known yet: its counts wait until it
+// is, so that each goes out once, with the length known.
+class Finished {
+public:
+    // The new count, when it may go out now.
+    std::optional<std::int64_t> increment() {
+        std::lock_guard guard(lock_);
+        ++value_;
+        return open_ ? std::optional(value_) : std::nullopt;
+    }
+    // Lets the counts go out; gives those reached so far, which have waited.
+    std::int64_t open() {
+        std::lock_guard guard(lock_);
+        open_ = true;
+        return value_;
+    }
+
+private:
+    std::mutex lock_;
+    std::int64_t value_ = 0;
+    bool open_ = false;
+};
+
+// What the workers of one scan share. The list comes in pieces, in order, while the workers
+// read those handed over already. A file's record waits only until every file before it is
+// settled (read, failed or skipped by its name), and then goes to the sink, so that records are
+// neither moved between lists nor held longer than the workers are apart. Nothing is set up
 // per file beforehand but a mark, so the workers start at once.
 struct Work {
     // Records wait in a ring of this many, by file; one read further ahead than the ring reaches
     // (the workers passed a slow file) waits aside.
     static constexpr std::size_t kRing = 4096;
 
-    Work(const FileList& list, int rootFolder, const Progress& report, std::stop_token stopToken,
-         std::span<const MediaRecord> previous, const RecordObserver& observe)
-        : files(list), root(rootFolder), progress(report), stop(std::move(stopToken)),
-          held(list.size()), ring(std::min(list.size(), kRing)),
-          sink(previous, list.size(), observe) {}
+    Work(std::vector<Segment> pieces, std::size_t ringSize, const Progress& report,
+         const Listed& whenListed, std::stop_token stopToken,
+         std::span<const MediaRecord> previousRecords, const RecordObserver& observer)
+        : segments(std::move(pieces)), ready(segments.size()), progress(report), listed(whenListed),
+          stop(std::move(stopToken)), previous(previousRecords), observe(observer),
+          ring(std::min(ringSize, kRing)) {}
 
-    const FileList& files;
-    int root;
+    std::vector<Segment> segments; // their files set before they are handed over
+    std::vector<bool> ready;       // guarded by listLock
     const Progress& progress;
+    const Listed& listed;
     std::stop_token stop;
-    // Per file: where its record waits, written by its worker once the record is there. The
-    // holder of sinkLock takes settled files in order, and publishes how many in `taken`: the
-    // ring's place of file i is free once i - kRing is taken.
-    std::vector<std::atomic<Held>> held;
+    std::span<const MediaRecord> previous;
+    const RecordObserver& observe;
+    // The pieces handed over, and their files: the first `listedFiles` of the list are known.
+    std::mutex listLock; // guards the writes of the three below
+    std::condition_variable_any moreListed;
+    std::atomic<std::size_t> handedOver{0};
+    std::atomic<std::size_t> listedFiles{0};
+    std::atomic<bool> whole{false};
+    std::atomic<bool> failed{false}; // memory ran out outside any one file
+    std::exception_ptr failure;
+    // The holder of sinkLock takes settled files in order, and publishes how many in `taken`:
+    // the ring's place of file i is free once i - kRing is taken.
     std::vector<MediaRecord> ring;
     std::mutex aheadLock;
     std::unordered_map<std::size_t, MediaRecord> ahead; // by file; guarded by aheadLock
     std::atomic<std::size_t> taken{0};
-    std::mutex sinkLock; // guards sink, and the writes of `taken`
-    RecordSink sink;
+    std::mutex sinkLock;              // guards sink, and the writes of `taken`
+    std::optional<RecordSink> sink;   // made once the list's length is known
+    std::atomic<bool> sinking{false}; // sink is made
+    std::size_t takenSegment = 0;     // the piece of the file `taken`; guarded by sinkLock
     Counter nextIndex;
-    Counter finished;
+    Finished finished;
     std::mutex countsLock;
     std::int64_t skipped = 0;
-    std::int64_t failed = 0;
+    std::int64_t failedFiles = 0;
+
+    // Hands over the pieces whose files are known from the start.
+    void start() {
+        handOverMarked([this] {
+            for (std::size_t index = 0; index < segments.size(); ++index) {
+                ready[index] = segments[index].files != nullptr;
+            }
+        });
+    }
+
+    // Hands over piece `index`, whose files are set now.
+    void handOver(std::size_t index) {
+        handOverMarked([this, index] { ready[index] = true; });
+    }
 
     void run() {
-        FolderOpener folders(files, root);
+        Reader reader;
         std::int64_t localSkipped = 0;
         std::int64_t localFailed = 0;
-        while (!stop.stop_requested()) {
-            const auto next = nextIndex.takeBelow(std::int64_t(files.size()));
-            if (!next) {
+        while (!stopped()) {
+            // Read first: once the list is whole, its length is final.
+            const bool known = whole.load(std::memory_order_acquire);
+            const std::size_t limit = listedFiles.load(std::memory_order_acquire);
+            const auto next = nextIndex.takeBelow(std::int64_t(limit));
+            if (!next && known) {
                 break;
             }
+            if (!next) {
+                waitForMore(limit);
+                continue;
+            }
             const auto index = std::size_t(*next);
-            const auto kind = MetadataReader::kindOfName(files.name(index));
+            Segment& piece = segmentOf(index);
+            const std::size_t file = piece.first + (index - piece.start);
+            const auto kind = MetadataReader::kindOfName(piece.files->name(file));
             // Made where it is kept until it is handed on: a record is costly to move.
-            std::optional<MediaRecord> record = kind == MetadataReader::Kind::other
-                                                    ? std::nullopt
-                                                    : read(files, index, kind, folders);
+            std::optional<MediaRecord> record =
+                kind == MetadataReader::Kind::other
+                    ? std::nullopt
+                    : read(*piece.files, file, kind, reader.folders(piece));
             if (kind == MetadataReader::Kind::other) {
                 ++localSkipped;
             } else if (!record) {
                 ++localFailed;
             }
-            settle(index, std::move(record));
-            if (progress) {
-                progress(finished.increment());
+            settle(index, piece.held[index - piece.start], std::move(record));
+            if (const auto count = finished.increment(); count && progress) {
+                progress(*count);
             }
         }
         std::lock_guard guard(countsLock);
         skipped += localSkipped;
-        failed += localFailed;
+        failedFiles += localFailed;
     }
 
-    // Takes whatever the workers left; the records of a stopped scan's unread files are missing.
+    // Takes whatever the workers left; the records of a stopped scan's unread files are
+    // missing.
     void finish(Result& result) {
-        for (std::size_t index = taken; index < held.size(); ++index) {
-            hand(index, held[index]);
+        if (failure) {
+            std::rethrow_exception(failure);
         }
-        sink.finish(result);
+        if (!sink) {
+            sink.emplace(previous, listedFiles.load(), observe);
+        }
+        for (std::size_t index = taken; index < listedFiles; ++index) {
+            hand(index, heldAt(index));
+        }
+        sink->finish(result);
+        result.skipped = skipped;
+        result.failed = failedFiles;
     }
 
 private:
+    // One worker's way into the folders of the piece it reads.
+    class Reader {
+    public:
+        Reader() = default;
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        ~Reader() { leave(); }
+
+        FolderOpener& folders(const Segment& piece) {
+            if (&piece != piece_) {
+                leave();
+                piece_ = &piece;
+                root_ = piece.name ? ::openat(piece.parent, piece.name, kFolderFlags | O_NOFOLLOW)
+                                   : piece.parent;
+                folders_.emplace(*piece.files, root_);
+            }
+            return *folders_;
+        }
+
+    private:
+        void leave() {
+            folders_.reset();
+            if (piece_ && piece_->name && root_ >= 0) {
+                ::close(root_);
+            }
+        }
+
+        const Segment* piece_ = nullptr;
+        int root_ = -1;
+        std::optional<FolderOpener> folders_;
+    };
+
+    // Marks pieces ready; each goes to the workers once all those before it have. The call
+    // that makes the list whole lets the records and the counts out. Never throws.
+    template <typename Mark> void handOverMarked(Mark mark) {
+        bool madeWhole = false;
+        {
+            const std::lock_guard guard(listLock);
+            mark();
+            std::size_t count = handedOver.load(std::memory_order_relaxed);
+            std::size_t files = listedFiles.load(std::memory_order_relaxed);
+            try {
+                for (; count < segments.size() && ready[count]; ++count) {
+                    Segment& piece = segments[count];
+                    piece.held = std::make_unique<std::atomic<Held>[]>(piece.count);
+                    piece.start = files;
+                    files += piece.count;
+                }
+            } catch (const std::bad_alloc&) {
+                fail();
+            }
+            handedOver.store(count, std::memory_order_release);
+            listedFiles.store(files, std::memory_order_release);
+            madeWhole = count == segments.size() && !whole.load(std::memory_order_relaxed);
+            whole.store(count == segments.size(), std::memory_order_release);
+        }
+        moreListed.notify_all();
+        if (madeWhole && !failed) {
+            complete();
+        }
+    }
+
+    bool stopped() const { return stop.stop_requested() || failed.load(std::memory_order_relaxed); }
+
+    void fail() {
+        failure = std::current_exception();
+        failed = true;
+    }
+
+    void waitForMore(std::size_t limit) {
+        std::unique_lock guard(listLock);
+        moreListed.wait(guard, stop, [&] {
+            return whole.load() || failed.load() || listedFiles.load() > limit;
+        });
+    }
+
+    // The list's length is known: the records may go to the sink, and the counts out.
+    void complete() {
+        try {
+            const std::lock_guard guard(sinkLock);
+            sink.emplace(previous, listedFiles.load(), observe);
+            sinking.store(true, std::memory_order_release);
+        } catch (const std::bad_alloc&) {
+            {
+                const std::lock_guard guard(listLock);
+                fail();
+            }
+            moreListed.notify_all();
+            return;
+        }
+        if (listed) {
+            listed(std::int64_t(listedFiles.load()));
+        }
+        const std::int64_t reached = finished.open();
+        for (std::int64_t count = 1; progress && count <= reached; ++count) {
+            progress(count);
+        }
+    }
+
+    // The piece holding file `index`, among those handed over.
+    Segment& segmentOf(std::size_t index) {
+        const auto end =
+            segments.begin() + std::ptrdiff_t(handedOver.load(std::memory_order_acquire));
+        return *(
+            std::upper_bound(segments.begin(), end, index,
+                             [](std::size_t i, const Segment& piece) { return i < piece.start; }) -
+            1);
+    }
+
+    Held heldAt(std::size_t index) {
+        Segment* piece = &segments[takenSegment];
+        while (index >= piece->start + piece->count) {
+            piece = &segments[++takenSegment];
+        }
+        return piece->held[index - piece->start].load(std::memory_order_acquire);
+    }
+
     // Whoever finds the sink free hands it what has settled in order: no worker waits for
     // another, and the end of the scan takes whatever is left.
-    void settle(std::size_t index, std::optional<MediaRecord>&& record) {
+    void settle(std::size_t index, std::atomic<Held>& mark, std::optional<MediaRecord>&& record) {
         Held where = Held::nothing;
         if (record && index < taken.load(std::memory_order_acquire) + ring.size()) {
             ring[index % ring.size()] = std::move(*record);
@@ -401,13 +596,14 @@ private:
             ahead.emplace(index, std::move(*record));
             where = Held::ahead;
         }
-        held[index].store(where, std::memory_order_release);
+        mark.store(where, std::memory_order_release);
         const std::unique_lock guard(sinkLock, std::try_to_lock);
-        if (!guard) {
+        if (!guard || !sinking.load(std::memory_order_acquire)) {
             return;
         }
-        for (std::size_t next = taken.load(std::memory_order_relaxed); next < held.size(); ++next) {
-            where = held[next].load(std::memory_order_acquire);
+        const std::size_t known = listedFiles.load(std::memory_order_acquire);
+        for (std::size_t next = taken.load(std::memory_order_relaxed); next < known; ++next) {
+            where = heldAt(next);
             if (where == Held::unsettled) {
                 break;
             }
@@ -418,10 +614,10 @@ private:
 
     void hand(std::size_t index, Held where) {
         if (where == Held::inRing) {
-            sink.take(std::move(ring[index % ring.size()]));
+            sink->take(std::move(ring[index % ring.size()]));
         } else if (where == Held::ahead) {
             const std::lock_guard aside(aheadLock);
-            sink.take(std::move(ahead.extract(index).mapped()));
+            sink->take(std::move(ahead.extract(index).mapped()));
         }
     }
 };
@@ -461,7 +657,7 @@ public:
         : stop_(stop), listed_(listed) {
         // Never more than kFirstFolders: the entries keep pointers into the frames.
         first_.reserve(kFirstFolders);
-        first_.push_back({std::move(root), {}});
+        first_.push_back({std::move(root), {}, FileList()});
         enter(0);
         while (!pending_.empty() && pending_.size() < kEnoughParts &&
                first_.size() < kFirstFolders && !stop_.stop_requested()) {
@@ -470,13 +666,14 @@ public:
             listFirst(folder, entry);
         }
         for (const auto& [folder, entry] : pending_) {
-            first_[folder].entries[entry].part = parts_.size();
-            parts_.push_back({folder, first_[folder].entries[entry].name, std::nullopt});
+            first_[folder].entries[entry].part = kWaiting;
         }
+        numberParts(0);
     }
 
-    // Lists the pieces left, on up to kListingThreads threads.
-    void listParts() {
+    // Lists the pieces left, on up to kListingThreads threads, in the order of the walk; each
+    // piece listed (or found unreadable) goes to `done`, from the thread that listed it.
+    void listParts(const std::function<void(std::size_t part)>& done = {}) {
         if (parts_.empty()) {
             return;
         }
@@ -484,12 +681,27 @@ public:
         std::vector<std::jthread> threads;
         try {
             for (std::size_t i = 0; i < helpers; ++i) {
-                threads.emplace_back([this] { takeParts(); });
+                threads.emplace_back([this, &done] { takeParts(done); });
             }
         } catch (const std::system_error&) {
             // Fewer threads: those running share the pieces anyway.
         }
-        takeParts();
+        takeParts(done);
+    }
+
+    // The list in pieces, in its order: the files of a folder listed first between two of its
+    // folders, and each piece listed apart, whose files are known once `listParts` hands it on.
+    std::vector<Segment> segments() {
+        std::vector<Segment> out;
+        segments(out, 0);
+        return out;
+    }
+
+    // The files of a piece listed apart, once it is listed; none when it could not be read.
+    std::size_t segmentOf(std::size_t part) const { return parts_[part].segment; }
+    const FileList* filesOf(std::size_t part) const {
+        const auto& files = parts_[part].files;
+        return files ? &*files : nullptr;
     }
 
     // Puts everything listed into `files`, in order.
@@ -502,6 +714,7 @@ private:
     static constexpr std::size_t kListingThreads = 8;
     static constexpr std::size_t kEnoughParts = 4 * kListingThreads;
     static constexpr std::size_t kNoPart = SIZE_MAX;
+    static constexpr std::size_t kWaiting = SIZE_MAX - 1; // to be listed apart
 
     struct Entry {
         const char* name;
@@ -512,12 +725,48 @@ private:
     struct FirstFolder {
         Frame frame;
         std::vector<Entry> entries; // its files and folders, in order
+        FileList files;             // its files alone, for reading
     };
     struct Part {
         std::size_t parent; // in first_
         const char* name;
         std::optional<FileList> files; // absent when the folder cannot be read
+        std::size_t segment = 0;       // its place in segments()
     };
+
+    // Numbers the folders waiting to be listed apart in the order of the walk.
+    void numberParts(std::size_t folder) {
+        for (Entry& entry : first_[folder].entries) {
+            if (entry.part == kWaiting) {
+                entry.part = parts_.size();
+                parts_.push_back({folder, entry.name, std::nullopt});
+            } else if (entry.isFolder && entry.folder != 0) {
+                numberParts(entry.folder);
+            }
+        }
+    }
+
+    void segments(std::vector<Segment>& out, std::size_t folder) {
+        const FirstFolder& first = first_[folder];
+        const int fd = dirfd(first.frame.dir.get());
+        std::size_t file = 0;
+        for (const Entry& entry : first.entries) {
+            if (!entry.isFolder) {
+                // Files in a row make one piece.
+                if (out.empty() || out.back().files != &first.files ||
+                    out.back().first + out.back().count != file) {
+                    out.push_back({&first.files, file, 0, fd, nullptr, 0, nullptr});
+                }
+                ++out.back().count;
+                ++file;
+            } else if (entry.part != kNoPart) {
+                parts_[entry.part].segment = out.size();
+                out.push_back({nullptr, 0, 0, fd, entry.name, 0, nullptr});
+            } else if (entry.folder != 0) {
+                segments(out, entry.folder);
+            }
+        }
+    }
 
     // Takes the entries of the folder first_[folder]; its folders wait to be listed.
     void enter(std::size_t folder) {
@@ -531,6 +780,7 @@ private:
             const unsigned char type = entryType(fd, name, knownType);
             if (type == DT_REG) {
                 first.entries.push_back({name, false});
+                first.files.addFile(0, name);
             } else if (type == DT_DIR && !isPackage(name)) {
                 first.entries.push_back({name, true});
                 pending_.emplace_back(folder, first.entries.size() - 1);
@@ -545,7 +795,7 @@ private:
             return;
         }
         first_[folder].entries[entry].folder = first_.size();
-        first_.push_back({std::move(*frame), {}});
+        first_.push_back({std::move(*frame), {}, FileList()});
         enter(first_.size() - 1);
     }
 
@@ -553,7 +803,7 @@ private:
         return ::openat(dirfd(first_[folder].frame.dir.get()), name, kFolderFlags | O_NOFOLLOW);
     }
 
-    void takeParts() {
+    void takeParts(const std::function<void(std::size_t part)>& done) {
         for (std::size_t index = nextPart_++; index < parts_.size() && !stop_.stop_requested();
              index = nextPart_++) {
             Part& part = parts_[index];
@@ -566,6 +816,9 @@ private:
                 } catch (const std::length_error&) {
                     // What was listed stays.
                 }
+            }
+            if (done) {
+                done(index);
             }
         }
     }
@@ -595,6 +848,23 @@ private:
 // Enough to keep any disk busy; a larger request would only cost threads.
 constexpr int kMaxWorkers = 256;
 
+// Runs the workers, max(concurrency, 1) of them but no more than `needed`, to their end.
+void runWorkers(Work& work, int concurrency, std::size_t needed) {
+    const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers),
+                                                  std::max<std::size_t>(needed, 1)));
+    std::vector<std::jthread> threads;
+    try {
+        for (int i = 0; i < workers; ++i) {
+            threads.emplace_back([&work] { work.run(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: those running share the whole list anyway.
+        if (threads.empty()) {
+            work.run();
+        }
+    }
+}
+
 } // namespace
 
 FileList listFiles(const std::filesystem::path& folder, std::stop_token stop) {
@@ -618,26 +888,47 @@ FileList listFiles(const std::filesystem::path& folder, std::stop_token stop) {
 Result scan(const FileList& files, int concurrency, const Progress& progress, std::stop_token stop,
             std::span<const MediaRecord> previous, const RecordObserver& observe) {
     const int root = files.empty() ? -1 : ::open(files.root().c_str(), kFolderFlags);
-    Work work(files, root, progress, std::move(stop), previous, observe);
-    const auto needed = std::max<std::size_t>(files.size(), 1);
-    const int workers = int(std::min<std::size_t>(std::clamp(concurrency, 1, kMaxWorkers), needed));
-    {
-        std::vector<std::jthread> threads;
-        try {
-            for (int i = 0; i < workers; ++i) {
-                threads.emplace_back([&work] { work.run(); });
-            }
-        } catch (const std::system_error&) {
-            // Fewer threads than asked: those running share the whole list anyway.
-            if (threads.empty()) {
-                work.run();
-            }
-        }
-    }
+    std::vector<Segment> whole(1);
+    whole[0] = {&files, 0, files.size(), root, nullptr, 0, nullptr};
+    const Listed none;
+    Work work(std::move(whole), files.size(), progress, none, std::move(stop), previous, observe);
+    work.start();
+    runWorkers(work, concurrency, files.size());
     if (root >= 0) {
         ::close(root);
     }
-    Result result{{}, false, work.skipped, work.failed};
+    Result result;
+    work.finish(result);
+    return result;
+}
+
+Result scanFolder(const std::filesystem::path& folder, int concurrency, const Progress& progress,
+                  const Listed& listed, std::stop_token stop, std::span<const MediaRecord> previous,
+                  const RecordObserver& observe) {
+    ListedFolders folders;
+    auto root = readFolder(::open(folder.c_str(), kFolderFlags), folders);
+    if (!root) {
+        if (listed) {
+            listed(0);
+        }
+        return {};
+    }
+    SharedListing listing(std::move(*root), folders, stop);
+    Work work(listing.segments(), Work::kRing, progress, listed, stop, previous, observe);
+    // The files of the folders listed first are known; the pieces listed apart follow.
+    work.start();
+    {
+        const std::jthread lister([&] {
+            listing.listParts([&](std::size_t part) {
+                Segment& piece = work.segments[listing.segmentOf(part)];
+                piece.files = listing.filesOf(part);
+                piece.count = piece.files ? piece.files->size() : 0;
+                work.handOver(listing.segmentOf(part));
+            });
+        });
+        runWorkers(work, concurrency, SIZE_MAX);
+    }
+    Result result;
     work.finish(result);
     return result;
 }

@@ -12,8 +12,8 @@
 #include <stop_token>
 #include <vector>
 
-// Reads a folder of pictures and movies into media records: first the list of its files, then
-// that list with several workers in parallel.
+// Reads a folder of pictures and movies into media records: the list of its files, read with
+// several workers in parallel, who start on the first files listed while the rest are listed.
 namespace tarnvik::LibraryScanner {
 
 struct Result {
@@ -28,8 +28,6 @@ class Counter {
 public:
     // The value before adding one, when it is below `limit`; absent (and unchanged) otherwise.
     std::optional<std::int64_t> takeBelow(std::int64_t limit);
-    // Adds one and gives the new value.
-    std::int64_t increment();
 
 private:
     std::int64_t value = 0;
@@ -46,6 +44,10 @@ using Progress = std::function<void(std::int64_t finished)>;
 // passed where it stays, in `previous` or in the result's records, for as long as they are
 // held. It must not throw.
 using RecordObserver = std::function<void(const MediaRecord& record)>;
+
+// Called once with the number of files a scan of a folder lists, as its listing ends (before
+// any count of finished files goes out). It must not throw.
+using Listed = std::function<void(std::int64_t files)>;
 
 // The regular files under `folder`, recursively, in the file system's order. Hidden entries
 // (names starting with "."), the contents of package folders (".photoslibrary", ".app",
@@ -65,5 +67,14 @@ FileList listFiles(const std::filesystem::path& folder, std::stop_token stop = {
 Result scan(const FileList& files, int concurrency, const Progress& progress = {},
             std::stop_token stop = {}, std::span<const MediaRecord> previous = {},
             const RecordObserver& observe = {});
+
+// Lists `folder` as listFiles does and reads its files as scan does, with the same result, but
+// starts reading the first files listed while the rest are still being listed. The progress
+// counts wait until the listing has ended and `listed` has the number of files. Once `stop` is
+// requested, neither listing nor reading goes further.
+Result scanFolder(const std::filesystem::path& folder, int concurrency,
+                  const Progress& progress = {}, const Listed& listed = {},
+                  std::stop_token stop = {}, std::span<const MediaRecord> previous = {},
+                  const RecordObserver& observe = {});
 
 } // namespace tarnvik::LibraryScanner

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QUuid>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -173,18 +174,22 @@ void LibraryModel::scanFiles() {
                   libraryRoot](LibraryModel& m) { m.failScan(description, libraryRoot); });
             return;
         }
-        const auto files = tarnvik::LibraryScanner::listFiles(nativePath(scanRoot), stop);
-        const auto total = static_cast<qint64>(files.size());
+        // The files are read while the rest are listed; their number comes as the listing
+        // ends, before any count of files read.
+        std::atomic<qint64> total{0};
         LibraryModel* target = model.get();
-        QMetaObject::invokeMethod(
-            target,
-            [target, total] {
-                target->setProgress(ScanProgress{0, total});
-            },
-            Qt::QueuedConnection);
+        const auto listed = [target, &total](std::int64_t files) {
+            total = files;
+            QMetaObject::invokeMethod(
+                target,
+                [target, files] {
+                    target->setProgress(ScanProgress{0, files});
+                },
+                Qt::QueuedConnection);
+        };
         // The scan's share of the model keeps `target` alive until the completion, which is
         // posted after every progress update.
-        const auto reportDone = [target, total](std::int64_t done) {
+        const auto reportDone = [target, &total](std::int64_t done) {
             target->reportProgress(done, total);
         };
         // The records are counted while later files are read, for the options of the
@@ -201,9 +206,10 @@ void LibraryModel::scanFiles() {
                 tally.reset();
             }
         };
-        auto result = tarnvik::LibraryScanner::scan(files, 8, reportDone, stop, previous, count);
+        auto result = tarnvik::LibraryScanner::scanFolder(nativePath(scanRoot), 8, reportDone,
+                                                          listed, stop, previous, count);
         const double duration = stopwatch.seconds();
-        qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total), duration);
+        qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total.load()), duration);
         // A rescan that finds what the last one found keeps the block the file and its undo
         // steps already hold; the scanner never made a second one.
         RecordList records =

@@ -549,3 +549,102 @@ TEST(LibraryScannerScan, stopsWhenAsked) {
 }
 
 } // namespace
+
+// --- Listing and reading at once -------------------------------------------------------------
+
+// Pictures, movies, notes and broken files in a tree of many folders, with files of the chosen
+// folder between them: more files than the records wait for in order, so that the workers
+// read far ahead of the listing's end.
+fs::path makeTree(const TempFolder& folder) {
+    for (int top = 0; top < 60; ++top) {
+        const std::string prefix = "top" + std::to_string(top) + "/";
+        folder.write("root" + std::to_string(top) + ".jpg", jpeg("Root" + std::to_string(top)));
+        for (int i = 0; i < 80; ++i) {
+            const std::string name = prefix + (i % 3 ? "inner/" : "") + std::to_string(i);
+            if (i % 10 == 3) {
+                folder.write(name + "-notes.txt", "x");
+            } else if (i % 10 == 7) {
+                folder.write(name + "-broken.jpg", "not a picture");
+            } else if (i % 10 == 9) {
+                folder.write(name + "-clip.mov", "x");
+            } else {
+                folder.write(name + "-" + std::to_string(top) + ".jpg", jpeg(name));
+            }
+        }
+    }
+    folder.write("top3/Album.photoslibrary/hidden.jpg", jpeg("Package"));
+    return folder.root();
+}
+
+std::vector<std::string> namesAndMakes(const LibraryScanner::Result& result) {
+    std::vector<std::string> out;
+    for (const auto& record : result.records) {
+        out.push_back(record.fileName + " " + record.make);
+    }
+    return out;
+}
+
+TEST(LibraryScannerFolder, readsWhatAListingAndAScanOfItRead) {
+    TempFolder folder;
+    const fs::path root = makeTree(folder);
+    const auto apart = LibraryScanner::scan(LibraryScanner::listFiles(root), 8);
+    ASSERT_EQ(apart.records.size() + std::size_t(apart.skipped + apart.failed), 60u * 81);
+
+    // Each count goes out once, and none before the number of files is known.
+    std::mutex lock;
+    std::vector<std::int64_t> counts;
+    std::vector<std::int64_t> listed;
+    std::size_t countsBeforeListed = 0;
+    const auto result = LibraryScanner::scanFolder(
+        root, 8,
+        [&](std::int64_t count) {
+            const std::lock_guard guard(lock);
+            counts.push_back(count);
+        },
+        [&](std::int64_t files) {
+            const std::lock_guard guard(lock);
+            listed.push_back(files);
+            countsBeforeListed = counts.size();
+        });
+    EXPECT_EQ(namesAndMakes(result), namesAndMakes(apart));
+    EXPECT_EQ(result.skipped, apart.skipped);
+    EXPECT_EQ(result.failed, apart.failed);
+    EXPECT_THAT(listed, ElementsAre(60 * 81));
+    EXPECT_EQ(countsBeforeListed, 0u);
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, oneTo(60 * 81));
+}
+
+TEST(LibraryScannerFolder, aFolderThatCannotBeListedReadsAsEmpty) {
+    TempFolder folder;
+    for (const fs::path& missing : {folder.root() / "missing", folder.write("file.jpg", "x")}) {
+        std::vector<std::int64_t> listed;
+        const auto result = LibraryScanner::scanFolder(
+            missing, 4, {}, [&](std::int64_t files) { listed.push_back(files); });
+        EXPECT_TRUE(result.records.empty());
+        EXPECT_EQ(result.skipped + result.failed, 0);
+        EXPECT_THAT(listed, ElementsAre(0));
+    }
+    fs::create_directory(folder.root() / "empty");
+    EXPECT_TRUE(LibraryScanner::scanFolder(folder.root() / "empty", 4).records.empty());
+}
+
+TEST(LibraryScannerFolder, stopsWhenAsked) {
+    TempFolder folder;
+    const fs::path root = makeTree(folder);
+    std::stop_source stopped;
+    stopped.request_stop();
+    const auto none = LibraryScanner::scanFolder(root, 4, {}, {}, stopped.get_token());
+    EXPECT_TRUE(none.records.empty());
+
+    // A stop once the records go out ends the reading where it stands.
+    std::stop_source stop;
+    std::atomic<int> observed{0};
+    const auto some =
+        LibraryScanner::scanFolder(root, 4, {}, {}, stop.get_token(), {}, [&](const MediaRecord&) {
+            ++observed;
+            stop.request_stop();
+        });
+    EXPECT_LT(some.records.size(), 60u * 81);
+    EXPECT_EQ(std::size_t(observed.load()), some.records.size());
+}
