@@ -128,6 +128,12 @@ bool sameText(const QString& a, const QString& b) {
 } // namespace
 
 ScanFile ScanFile::decode(std::string bytes) {
+    const std::size_t size = bytes.size();
+    bytes.append(ScanFileParser::padding, '\0');
+    return decodeInPlace(std::span<char>(bytes.data(), size));
+}
+
+ScanFile ScanFile::decodeInPlace(std::span<char> bytes) {
     ScanFileParser parser;
     parser.parse(bytes);
     const rapidjson::Value& root = parser.root();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ struct ScanFile {
     // Throws DocumentError: dataCorrupted for anything the JSON does not hold as required,
     // fileReadUnknownStringEncoding for a file of a newer format.
     static ScanFile decode(std::string bytes);
+    // The same for bytes followed by ScanFileParser::padding bytes of room, parsed where they
+    // are, so that a file read into memory is parsed without being copied.
+    static ScanFile decodeInPlace(std::span<char> bytes);
     // The exact bytes of "document.json": compact, keys sorted at every level. Throws
     // DocumentError (invalidValue) for a value that JSON cannot hold.
     std::string encoded() const;

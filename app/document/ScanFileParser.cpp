@@ -243,7 +243,7 @@ constexpr int maxNesting = 64;
 // others into the tree of the document. Lives for one parse of one text.
 class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
 public:
-    Handler(const std::string& text, rapidjson::InsituStringStream& stream)
+    Handler(std::string_view text, rapidjson::InsituStringStream& stream)
         : stream_(stream), consumed_(text.data(), text.size()) {
         // Rarely passed, so the records are rarely moved.
         records_.reserve(recordRoom(text));
@@ -452,19 +452,26 @@ private:
 } // namespace
 
 void ScanFileParser::parse(std::string& text) {
+    const std::size_t size = text.size();
+    text.append(padding, '\0');
+    parse(std::span<char>(text.data(), size));
+    text.resize(size);
+}
+
+void ScanFileParser::parse(std::span<char> bytes) {
     constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
+    const std::string_view text(bytes.data(), bytes.size());
     if (!isValidUtf8(text)) {
         failParse("the text is not valid UTF-8");
     }
     const std::size_t start = valueStart(text);
     const std::size_t size = text.size();
-    text.append(padding, '\0');
-    rapidjson::InsituStringStream stream(text.data() + start);
+    std::fill_n(bytes.data() + size, padding, '\0');
+    rapidjson::InsituStringStream stream(bytes.data() + start);
     Handler handler(text, stream);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<flags>(stream, handler);
-    text.resize(size);
     const std::string at = " (at byte " + std::to_string(start + stream.Tell()) + ")";
     if (handler.tooDeep()) {
         failParse("arrays and objects nest more than " + std::to_string(maxNesting) + " deep" + at);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <rapidjson/document.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     // (dataCorrupted) when the text is not one well-formed UTF-8 JSON object, at its first
     // byte when it is another kind of value, and as soon as it nests deeper than 64 levels.
     void parse(std::string& text);
+    // The same for the bytes of `text`, which are followed by `padding` bytes of room that
+    // the parse may write to.
+    void parse(std::span<char> text);
 
     // The document without the elements of its top-level "records" array.
     const rapidjson::Value& root() const;

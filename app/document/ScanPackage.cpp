@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -85,34 +88,47 @@ std::size_t readSome(int fd, char* into, std::size_t length, const fs::path& pat
     }
 }
 
-// The whole file, with room for the parser's padding so that it is parsed where it is read.
-std::string readAll(int fd, const fs::path& path) {
+// A file's bytes, then room for the parser's padding, in memory that was not filled before
+// the file was read into it: the pages are touched once, by the read.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t room = 0; // bytes that data holds before the padding
+};
+
+void append(FileBytes& bytes, const char* more, std::size_t length) {
+    const std::size_t room = std::max(bytes.size + length, 2 * bytes.room);
+    auto larger = std::make_unique_for_overwrite<char[]>(room + ScanFileParser::padding);
+    std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+    std::memcpy(larger.get() + bytes.size, more, length);
+    bytes = {std::move(larger), bytes.size + length, room};
+}
+
+FileBytes readAll(int fd, const fs::path& path) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         failRead(path, errno);
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size) + ScanFileParser::padding);
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
+    const auto expected = static_cast<std::size_t>(info.st_size);
+    FileBytes bytes{std::make_unique_for_overwrite<char[]>(expected + ScanFileParser::padding), 0,
+                    expected};
     for (;;) {
-        if (done == bytes.size()) {
-            // At the size fstat gave: a further read tells the end from a file that grew.
+        if (bytes.size == bytes.room) {
+            // Full: a further read tells the end from a file that grew.
             char more[4096];
             const std::size_t got = readSome(fd, more, sizeof more, path);
             if (got == 0) {
                 return bytes;
             }
-            bytes.append(more, got);
-            done += got;
+            append(bytes, more, got);
             continue;
         }
-        const std::size_t got = readSome(fd, bytes.data() + done, bytes.size() - done, path);
+        const std::size_t got =
+            readSome(fd, bytes.data.get() + bytes.size, bytes.room - bytes.size, path);
         if (got == 0) {
-            bytes.resize(done); // the file shrank since fstat
-            return bytes;
+            return bytes; // the file shrank since fstat
         }
-        done += got;
+        bytes.size += got;
     }
 }
 
@@ -121,7 +137,8 @@ ScanFile decodeRegularFile(const Descriptor& file, const fs::path& path) {
     if (!S_ISREG(fileMode(file.get()))) {
         corrupt();
     }
-    return ScanFile::decode(readAll(file.get(), path));
+    const FileBytes bytes = readAll(file.get(), path);
+    return ScanFile::decodeInPlace(std::span<char>(bytes.data.get(), bytes.size));
 }
 
 // Errors name `document`, the package the user saves, never a staging path.
