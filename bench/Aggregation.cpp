@@ -9,12 +9,14 @@
 // Prints "records=… seconds=…" for the pass alone; making the library is not timed. Shuffled,
 // no record shares its camera and lens with the one before: the worst case.
 #include "Aggregator.h"
+#include "RecordBlock.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,8 @@ std::vector<MediaRecord> syntheticLibrary(std::size_t count) {
                     "5A1F3C2E-0000-4000-8000-" + std::to_string(100000000000 + records.size());
                 MediaRecord clip = record;
                 clip.mimeType = "video/quicktime";
-                clip.fileName.replace(clip.fileName.size() - 3, 3, "MOV");
+                std::string name(clip.fileName);
+                clip.fileName = name.replace(name.size() - 3, 3, "MOV");
                 records.push_back(std::move(record));
                 records.push_back(std::move(clip));
             } else {
@@ -140,11 +143,11 @@ std::vector<MediaRecord> syntheticLibrary(std::size_t count) {
     return records;
 }
 
-std::size_t hashAllTexts(const std::vector<MediaRecord>& records) {
+std::size_t hashAllTexts(std::span<const MediaRecord> records) {
     const std::hash<std::string_view> hash;
     std::size_t sum = 0;
     for (const MediaRecord& r : records) {
-        for (const std::string* text :
+        for (const tarnvik::RecordText* text :
              {&r.fileName, &r.mimeType, &r.make, &r.model, &r.lensMake, &r.lensModel, &r.lensID,
               &r.lens, &r.lensInfo, &r.lensSpec, &r.dateTimeOriginal, &r.contentIdentifier}) {
             sum += hash(*text);
@@ -167,16 +170,23 @@ int main(int argc, char** argv) {
     if (argc > 3) {
         std::shuffle(records.begin(), records.end(), std::mt19937(7));
     }
+    // Held in one block, as the application holds a scan's records; the list they were made in
+    // stays, so that freeing it is not paid by the pass.
+    tarnvik::RecordBlock block;
+    block.reserve(records.size());
+    for (const MediaRecord& record : records) {
+        block.add(record);
+    }
     const auto start = std::chrono::steady_clock::now();
     std::size_t kept = 0;
     if (mode == "aggregate") {
-        kept = tarnvik::Aggregator::aggregate(records).cameras.size();
+        kept = tarnvik::Aggregator::aggregate(block).cameras.size();
     } else {
-        kept = hashAllTexts(records);
+        kept = hashAllTexts(block);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("records=%zu seconds=%.4f kept=%zu\n", records.size(), seconds, kept);
+    std::printf("records=%zu seconds=%.4f kept=%zu\n", block.size(), seconds, kept);
     // The process ends as the application does, keeping the records.
     std::fflush(stdout);
     std::_Exit(0);

@@ -55,7 +55,7 @@ void NamingPerRecord(benchmark::State& state) {
 // The floor: one pass hashing the texts that naming reads.
 void HashFloor(benchmark::State& state) {
     const auto records = sampleRecords();
-    std::hash<std::string> hash;
+    std::hash<std::string_view> hash;
     for (auto _ : state) {
         for (const MediaRecord& r : records) {
             benchmark::DoNotOptimize(hash(r.make) ^ hash(r.model) ^ hash(r.lensModel));

@@ -27,9 +27,9 @@ std::optional<Aggregation> aggregate(std::span<const MediaRecord> records,
         }
         if (i + ahead < records.size()) {
             const MediaRecord& later = records[i + ahead];
-            for (const std::string* text : {&later.make, &later.lensModel, &later.dateTimeOriginal,
-                                            &later.contentIdentifier}) {
-                __builtin_prefetch(text->data());
+            for (const RecordText* text : {&later.make, &later.lensModel, &later.dateTimeOriginal,
+                                           &later.contentIdentifier}) {
+                text->prefetch();
             }
         }
         tally.add(records[i]);

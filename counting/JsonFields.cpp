@@ -139,6 +139,10 @@ void requireObject(const rapidjson::Value& value, std::string_view what) {
 }
 
 std::string requiredString(const rapidjson::Value& object, std::string_view key) {
+    return std::string(requiredText(object, key));
+}
+
+std::string_view requiredText(const rapidjson::Value& object, std::string_view key) {
     const rapidjson::Value* value = member(object, key);
     if (value == nullptr) {
         throw DecodingError("The key " + quoted(key) + " is missing or null.");
@@ -146,7 +150,7 @@ std::string requiredString(const rapidjson::Value& object, std::string_view key)
     if (!value->IsString()) {
         throw DecodingError("The value of " + quoted(key) + " is not text.");
     }
-    return std::string(value->GetString(), value->GetStringLength());
+    return {value->GetString(), value->GetStringLength()};
 }
 
 std::optional<double> optionalDouble(const rapidjson::Value& object, std::string_view key) {

@@ -37,6 +37,8 @@ void requireObject(const rapidjson::Value& value, std::string_view what);
 
 // A member that must be present and hold text.
 std::string requiredString(const rapidjson::Value& object, std::string_view key);
+// The same, read where the object holds it.
+std::string_view requiredText(const rapidjson::Value& object, std::string_view key);
 
 // A member that may be missing or null; when present it must be a finite number.
 std::optional<double> optionalDouble(const rapidjson::Value& object, std::string_view key);

@@ -275,7 +275,7 @@ public:
             }
             diverge();
         }
-        observe(records_.emplace_back(std::move(record)));
+        observe(records_.add(record));
     }
 
     // Moves the records into `result`, or tells it that they are the previous ones.
@@ -293,7 +293,9 @@ public:
 private:
     void diverge() {
         diverged_ = true;
-        records_.assign(previous_.begin(), previous_.begin() + std::ptrdiff_t(matched_));
+        for (const MediaRecord& record : previous_.first(matched_)) {
+            records_.add(record);
+        }
     }
 
     void observe(const MediaRecord& record) const {
@@ -306,7 +308,7 @@ private:
     const RecordObserver& observe_;
     std::size_t matched_ = 0;
     bool diverged_ = false;
-    std::vector<MediaRecord> records_;
+    RecordBlock records_;
 };
 
 // Where the record of a file waits for the sink.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileList.h"
-#include "MediaRecord.h"
+#include "RecordBlock.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +17,10 @@
 namespace tarnvik::LibraryScanner {
 
 struct Result {
-    std::vector<MediaRecord> records; // one per picture or movie read, unless matchesPrevious
-    bool matchesPrevious = false;     // the records read equal the previous ones, kept instead
-    std::int64_t skipped = 0;         // files that are neither pictures nor movies by extension
-    std::int64_t failed = 0;          // pictures (or files of either kind whose reading failed)
+    RecordBlock records;          // one per picture or movie read, unless matchesPrevious
+    bool matchesPrevious = false; // the records read equal the previous ones, kept instead
+    std::int64_t skipped = 0;     // files that are neither pictures nor movies by extension
+    std::int64_t failed = 0;      // pictures (or files of either kind whose reading failed)
 };
 
 // A count shared by the workers of one scan; every read and write of the value holds the lock.

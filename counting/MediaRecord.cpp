@@ -3,6 +3,7 @@
 #include "Hasher.h"
 #include "JsonFields.h"
 #include "JsonWriter.h"
+#include "RecordBlock.h"
 #include "TextRules.h"
 
 #include <algorithm>
@@ -16,13 +17,6 @@ namespace {
 
 constexpr std::size_t fieldCount = 15;
 constexpr std::size_t requiredFieldCount = 13;
-
-// The twelve texts, in field order; the numbers sit between lensSpec and dateTimeOriginal.
-template <typename Record> auto texts(Record& r) {
-    return std::array{&r.fileName,         &r.mimeType,         &r.make, &r.model,    &r.lensMake,
-                      &r.lensModel,        &r.lensID,           &r.lens, &r.lensInfo, &r.lensSpec,
-                      &r.dateTimeOriginal, &r.contentIdentifier};
-}
 
 constexpr std::array<std::string_view, 12> textKeys = {
     "fileName", "mimeType", "make",     "model",    "lensMake",         "lensModel",
@@ -58,8 +52,8 @@ void appendNumber(std::string& line, std::optional<std::int64_t> value) {
     line.append(buffer, result.ptr);
 }
 
-std::string textPiece(std::string_view piece) {
-    return piece == "-" ? std::string() : std::string(piece);
+std::string_view textPiece(std::string_view piece) {
+    return piece == "-" ? std::string_view() : piece;
 }
 
 std::optional<double> doublePiece(std::string_view piece) {
@@ -91,10 +85,8 @@ bool MediaRecord::isVideo() const {
 }
 
 bool operator==(const MediaRecord& a, const MediaRecord& b) {
-    const auto left = texts(a);
-    const auto right = texts(b);
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (!text::canonicallyEqual(*left[i], *right[i])) {
+    for (const auto field : recordTexts) {
+        if (!text::canonicallyEqual(a.*field, b.*field)) {
             return false;
         }
     }
@@ -138,17 +130,31 @@ void MediaRecord::writeJson(JsonWriter& writer) const {
     writer.endObject();
 }
 
-MediaRecord MediaRecord::fromJson(const rapidjson::Value& object) {
+namespace {
+
+// The record `object` holds, each text made by `make(field, text)`.
+template <typename MakeText>
+MediaRecord decodeJson(const rapidjson::Value& object, const MakeText& make) {
     json::requireObject(object, "a media record");
     MediaRecord record;
-    const auto fields = texts(record);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        *fields[i] = json::requiredString(object, textKeys[i]);
+    for (std::size_t i = 0; i < recordTexts.size(); ++i) {
+        record.*recordTexts[i] = make(recordTexts[i], json::requiredText(object, textKeys[i]));
     }
     record.focalLength = json::optionalDouble(object, numberKeys[0]);
     record.focalLength35 = json::optionalInteger(object, numberKeys[1]);
     record.fNumber = json::optionalDouble(object, numberKeys[2]);
     return record;
+}
+
+} // namespace
+
+MediaRecord MediaRecord::fromJson(const rapidjson::Value& object) {
+    return decodeJson(object, [](auto, std::string_view text) { return RecordText(text); });
+}
+
+MediaRecord MediaRecord::fromJson(const rapidjson::Value& object, RecordBlock& block) {
+    return decodeJson(
+        object, [&block](auto field, std::string_view text) { return block.text(field, text); });
 }
 
 bool MediaRecord::isJsonKey(std::string_view key) {
@@ -160,9 +166,8 @@ bool MediaRecord::isJsonKey(std::string_view key) {
 
 std::string MediaRecord::tabSeparatedLine() const {
     std::string line;
-    const auto fields = texts(*this);
     for (std::size_t i = 0; i < 10; ++i) {
-        appendText(line, *fields[i]);
+        appendText(line, this->*recordTexts[i]);
         line += '\t';
     }
     appendNumber(line, focalLength);
@@ -193,9 +198,8 @@ std::optional<MediaRecord> MediaRecord::fromTabSeparatedLine(std::string_view li
         return std::nullopt;
     }
     MediaRecord record;
-    const auto fields = texts(record);
     for (std::size_t i = 0; i < 10; ++i) {
-        *fields[i] = textPiece(pieces[i]);
+        record.*recordTexts[i] = textPiece(pieces[i]);
     }
     record.focalLength = doublePiece(pieces[10]);
     record.focalLength35 = integerPiece(pieces[11]);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RecordText.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +14,7 @@
 namespace tarnvik {
 
 class JsonWriter;
+class RecordBlock;
 
 // A JSON document that does not have the shape a type requires.
 class DecodingError : public std::runtime_error {
@@ -18,23 +22,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The metadata of one picture or video. Empty text means a missing value.
+// The metadata of one picture or video. Empty text means a missing value. Its texts are
+// RecordTexts: a record of a RecordBlock shares the block's copies, and must not outlive it.
 struct MediaRecord {
-    std::string fileName;
-    std::string mimeType;
-    std::string make;
-    std::string model;
-    std::string lensMake;
-    std::string lensModel;
-    std::string lensID;
-    std::string lens;
-    std::string lensInfo;
-    std::string lensSpec;
+    RecordText fileName;
+    RecordText mimeType;
+    RecordText make;
+    RecordText model;
+    RecordText lensMake;
+    RecordText lensModel;
+    RecordText lensID;
+    RecordText lens;
+    RecordText lensInfo;
+    RecordText lensSpec;
     std::optional<double> focalLength;
     std::optional<std::int64_t> focalLength35;
     std::optional<double> fNumber;
-    std::string dateTimeOriginal;
-    std::string contentIdentifier;
+    RecordText dateTimeOriginal;
+    RecordText contentIdentifier;
 
     bool isVideo() const;
 
@@ -47,12 +52,29 @@ struct MediaRecord {
     void writeJson(JsonWriter& writer) const;
     // Throws DecodingError when a text key is missing or a value has the wrong type.
     static MediaRecord fromJson(const rapidjson::Value& object);
+    // The same with texts held by `block`, to be added to it.
+    static MediaRecord fromJson(const rapidjson::Value& object, RecordBlock& block);
     // Whether fromJson reads the member of this key; a streaming reader skips the others.
     static bool isJsonKey(std::string_view key);
 
     std::string tabSeparatedLine() const;
     static std::optional<MediaRecord> fromTabSeparatedLine(std::string_view line);
 };
+
+// The twelve texts, in field order; the numbers sit between lensSpec and dateTimeOriginal.
+inline constexpr std::array<RecordText MediaRecord::*, 12> recordTexts = {
+    &MediaRecord::fileName,
+    &MediaRecord::mimeType,
+    &MediaRecord::make,
+    &MediaRecord::model,
+    &MediaRecord::lensMake,
+    &MediaRecord::lensModel,
+    &MediaRecord::lensID,
+    &MediaRecord::lens,
+    &MediaRecord::lensInfo,
+    &MediaRecord::lensSpec,
+    &MediaRecord::dateTimeOriginal,
+    &MediaRecord::contentIdentifier};
 
 // "%.4f" without trailing zeros or a trailing point, whatever the locale.
 std::string formatDecimal(double value);

@@ -55,7 +55,7 @@ std::optional<std::int64_t> movieInteger(const iso::MetadataValue& value) {
 }
 
 void applyAssetItems(const iso::MetadataItems& items, MediaRecord& record) {
-    const std::pair<const char*, std::string MediaRecord::*> fields[] = {
+    const std::pair<const char*, RecordText MediaRecord::*> fields[] = {
         {"com.apple.quicktime.make", &MediaRecord::make},
         {"com.apple.quicktime.model", &MediaRecord::model},
         {"com.apple.quicktime.content.identifier", &MediaRecord::contentIdentifier},

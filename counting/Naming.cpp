@@ -379,7 +379,7 @@ std::string cameraName(std::string_view make, std::string_view model) {
 }
 
 std::string_view rawLensString(const MediaRecord& record) {
-    for (const std::string* field :
+    for (const RecordText* field :
          {&record.lensModel, &record.lensID, &record.lens, &record.lensInfo, &record.lensSpec}) {
         if (field->empty()) {
             continue;

@@ -323,19 +323,22 @@ std::string captureDate(sqlite3_stmt* row) {
                       sqlite3_column_double(row, timeZoneOffsetColumn));
 }
 
-void fill(MediaRecord& record, sqlite3_stmt* row) {
-    record.fileName = textColumn(row, fileNameColumn);
+void fill(MediaRecord& record, sqlite3_stmt* row, RecordBlock& block) {
+    const auto set = [&](RecordText MediaRecord::*field, std::string_view text) {
+        record.*field = block.text(field, text);
+    };
+    set(&MediaRecord::fileName, textColumn(row, fileNameColumn));
     // Type identifiers are ASCII: the raw bytes find one as well as the cleaned text would.
-    record.mimeType =
-        mimeType(textBytes(row, typeIdentifierColumn), sqlite3_column_int64(row, kindColumn));
-    record.make = textColumn(row, cameraMakeColumn);
-    record.model = textColumn(row, cameraModelColumn);
-    record.lensModel = textColumn(row, lensModelColumn);
+    set(&MediaRecord::mimeType,
+        mimeType(textBytes(row, typeIdentifierColumn), sqlite3_column_int64(row, kindColumn)));
+    set(&MediaRecord::make, textColumn(row, cameraMakeColumn));
+    set(&MediaRecord::model, textColumn(row, cameraModelColumn));
+    set(&MediaRecord::lensModel, textColumn(row, lensModelColumn));
     record.focalLength = positiveColumn(row, focalLengthColumn);
     if (auto focalLength35 = positiveColumn(row, focalLength35Column))
         record.focalLength35 = text::roundedInteger(*focalLength35);
     record.fNumber = positiveColumn(row, apertureColumn);
-    record.dateTimeOriginal = captureDate(row);
+    set(&MediaRecord::dateTimeOriginal, captureDate(row));
 }
 
 // Counts the row and keeps its record unless the asset is trashed, hidden or shared, in
@@ -349,8 +352,11 @@ void take(sqlite3_stmt* row, Result& result) {
     else if (std::ranges::find(sharedAssetTypes, sqlite3_column_int64(row, savedAssetTypeColumn)) !=
              sharedAssetTypes.end())
         ++result.excludedShared;
-    else
-        fill(result.records.emplace_back(), row);
+    else {
+        MediaRecord record;
+        fill(record, row, result.records);
+        result.records.add(std::move(record));
+    }
 }
 
 // Room for every asset, made once: a record is large, and a list that grows moves them all.

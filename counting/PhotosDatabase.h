@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaRecord.h"
+#include "RecordBlock.h"
 
 #include <array>
 #include <cstdint>
@@ -22,8 +22,8 @@ struct sqlite3;
 namespace tarnvik::PhotosDatabase {
 
 struct Result {
-    std::vector<MediaRecord> records; // in the order of the query's rows
-    std::int64_t totalAssets = 0;     // every row, kept or not
+    RecordBlock records;          // in the order of the query's rows
+    std::int64_t totalAssets = 0; // every row, kept or not
     std::int64_t excludedTrashed = 0;
     std::int64_t excludedHidden = 0;
     std::int64_t excludedShared = 0;

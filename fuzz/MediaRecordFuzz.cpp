@@ -4,6 +4,7 @@
 #include "JsonWriter.h"
 #include "MediaRecord.h"
 #include "Naming.h"
+#include "RecordBlock.h"
 
 #include <cmath>
 #include <cstdint>
@@ -67,6 +68,9 @@ void exerciseRecord(const MediaRecord& record) {
     const std::string line = record.tabSeparatedLine();
     const auto again = MediaRecord::fromTabSeparatedLine(line);
     check(again.has_value() && again->tabSeparatedLine() == line, "the line form reads back");
+    tarnvik::RecordBlock block;
+    block.add(record);
+    check(block[0].tabSeparatedLine() == line, "a record kept in a block reads the same");
 
     const std::string text = json(record);
     const MediaRecord decoded = decode(text);
@@ -80,7 +84,7 @@ void exerciseRecord(const MediaRecord& record) {
     tarnvik::Naming::cameraName(record.make, record.model);
     tarnvik::Naming::vendorName(record.make, record.model);
     tarnvik::Naming::AppleLens::parse(tarnvik::Naming::rawLensString(record), record.make);
-    checkLensParse(record.lensModel);
+    checkLensParse(std::string(record.lensModel));
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 namespace kestrana {
 
 struct RecordList::Block {
-    std::vector<tarnvik::MediaRecord> records;
+    tarnvik::RecordBlock records;
     mutable std::mutex mutex;
     // guarded by mutex
     mutable std::unordered_map<tarnvik::AggregationOptions,
@@ -35,8 +35,11 @@ void RecordList::release(const Block* block) {
     }
 }
 
-RecordList::RecordList(std::vector<tarnvik::MediaRecord> records)
+RecordList::RecordList(tarnvik::RecordBlock records)
     : block_(new Block{std::move(records), {}, {}}, release) {}
+
+RecordList::RecordList(std::vector<tarnvik::MediaRecord> records)
+    : RecordList(tarnvik::RecordBlock(std::move(records))) {}
 
 RecordList::RecordList(std::initializer_list<tarnvik::MediaRecord> records)
     : RecordList(std::vector<tarnvik::MediaRecord>(records)) {}
@@ -46,7 +49,7 @@ std::size_t RecordList::size() const {
 }
 
 const tarnvik::MediaRecord* RecordList::begin() const {
-    return block_ ? block_->records.data() : nullptr;
+    return block_ ? block_->records.begin() : nullptr;
 }
 
 std::shared_ptr<const tarnvik::Aggregation>

@@ -3,6 +3,7 @@
 #include "Aggregation.h"
 #include "AggregationOptions.h"
 #include "MediaRecord.h"
+#include "RecordBlock.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -23,6 +24,7 @@ class RecordList {
 public:
     RecordList() = default;
     // Takes the records over (no copy); implicit, so a list of records is a RecordList.
+    RecordList(tarnvik::RecordBlock records);
     RecordList(std::vector<tarnvik::MediaRecord> records);
     RecordList(std::initializer_list<tarnvik::MediaRecord> records);
 

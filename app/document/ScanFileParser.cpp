@@ -288,7 +288,7 @@ public:
 
     const std::vector<Event>& treeEvents() const { return tree_; }
 
-    std::vector<tarnvik::MediaRecord>& records() { return records_; }
+    tarnvik::RecordBlock& records() { return records_; }
     const std::optional<std::string>& failure() const { return failure_; }
 
 private:
@@ -412,7 +412,7 @@ private:
         Replay replay{record_};
         recordTree_.Populate(replay);
         try {
-            records_.push_back(tarnvik::MediaRecord::fromJson(recordTree_));
+            records_.add(tarnvik::MediaRecord::fromJson(recordTree_, records_));
         } catch (const tarnvik::DecodingError& error) {
             failure_ = "records[" + std::to_string(index) + "]: " + error.what();
         }
@@ -444,7 +444,7 @@ private:
     alignas(std::max_align_t) char poolBuffer_[16384];
     rapidjson::MemoryPoolAllocator<> pool_{poolBuffer_, sizeof poolBuffer_};
     rapidjson::Document recordTree_{&pool_};
-    std::vector<tarnvik::MediaRecord> records_;
+    tarnvik::RecordBlock records_;
     std::size_t recordCount_ = 0;
     std::optional<std::string> failure_;
 };
@@ -494,7 +494,7 @@ const rapidjson::Value& ScanFileParser::root() const {
     return root_;
 }
 
-std::vector<tarnvik::MediaRecord> ScanFileParser::takeRecords() {
+tarnvik::RecordBlock ScanFileParser::takeRecords() {
     if (recordFailure_) {
         throw DocumentError(DocumentError::Code::dataCorrupted,
                             QString::fromStdString(*recordFailure_));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaRecord.h"
+#include "RecordBlock.h"
 
 #include <cstddef>
 #include <optional>
@@ -37,12 +37,12 @@ public:
 
     // The records in file order. Throws DocumentError (dataCorrupted) with the first
     // element that failed to decode; later elements were not decoded.
-    std::vector<tarnvik::MediaRecord> takeRecords();
+    tarnvik::RecordBlock takeRecords();
 
 private:
     // Copies of its texts live in the document's own allocator.
     rapidjson::Document root_;
-    std::vector<tarnvik::MediaRecord> records_;
+    tarnvik::RecordBlock records_;
     std::optional<std::string> recordFailure_;
 };
 

@@ -39,8 +39,7 @@ private:
 // A read of the database that finds what the last one found keeps the block the file and its
 // undo steps already hold, so reading an unchanged library again costs no memory; the new list
 // is freed here, off the window's thread.
-RecordList sharedIfUnchanged(std::vector<tarnvik::MediaRecord> records,
-                             const RecordList& previous) {
+RecordList sharedIfUnchanged(tarnvik::RecordBlock records, const RecordList& previous) {
     if (std::ranges::equal(records, previous)) {
         return previous;
     }

@@ -25,7 +25,7 @@ namespace {
 std::set<std::string> fileNames(const ScanFile& file) {
     std::set<std::string> names;
     for (const auto& r : file.records) {
-        names.insert(r.fileName);
+        names.emplace(r.fileName);
     }
     return names;
 }

@@ -18,7 +18,8 @@ namespace {
 std::vector<MediaRecord> fixtureRecords() {
     std::vector<MediaRecord> records;
     if (const auto corpus = corpusDirectory()) {
-        records = LibraryScanner::scan(LibraryScanner::listFiles(*corpus / "media"), 4).records;
+        const auto scanned = LibraryScanner::scan(LibraryScanner::listFiles(*corpus / "media"), 4);
+        records.assign(scanned.records.begin(), scanned.records.end());
     }
     for (const MediaRecord& pair :
          {Rec("video/quicktime", "Apple", "iPhone 12").id("after").record,

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <stop_token>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -334,7 +335,7 @@ TEST(LibraryScannerScan, countsEveryFileInExactlyOnePlace) {
     EXPECT_EQ(progress.sorted(), oneTo(6));
     std::vector<std::string> names;
     for (const auto& record : result.records) {
-        names.push_back(record.fileName);
+        names.emplace_back(record.fileName);
         if (record.isVideo()) {
             EXPECT_EQ(record.mimeType, "video/quicktime");
             EXPECT_EQ(record.make, "");
@@ -375,7 +376,8 @@ TEST(LibraryScannerScan, aFileThatBecameAFifoDoesNotStopTheScan) {
     EXPECT_EQ(result.failed, 2);
     std::vector<std::string> found;
     for (const auto& record : result.records) {
-        found.push_back(record.fileName + " " + record.mimeType + " " + record.make);
+        found.push_back(std::string(record.fileName) + " " + std::string(record.mimeType) + " " +
+                        std::string(record.make));
     }
     EXPECT_THAT(found, UnorderedElementsAreArray(
                            {"other.jpg image/jpeg Cam", "clip.mov video/quicktime "}));
@@ -408,10 +410,32 @@ TEST(LibraryScannerScan, manyWorkersReportEachCountOnceAndKeepTheListingOrder) {
     EXPECT_EQ(result.failed, kFiles / 8);
     std::vector<std::string> names;
     for (const auto& record : result.records) {
-        EXPECT_EQ(record.make, "Cam" + fs::path(record.fileName).stem().string());
-        names.push_back(record.fileName);
+        EXPECT_EQ(record.make, "Cam" + fs::path(record.fileName.view()).stem().string());
+        names.emplace_back(record.fileName);
     }
     EXPECT_EQ(names, expected);
+}
+
+// The texts that records repeat (makes, types) are held once for the whole scan, however many
+// workers read the files.
+TEST(LibraryScannerScan, recordsShareTheTextsTheyRepeat) {
+    TempFolder folder;
+    for (int i = 0; i < 40; ++i) {
+        folder.write(std::to_string(i) + ".jpg", jpeg(i % 2 ? "Canon" : "NIKON"));
+    }
+    const auto result = LibraryScanner::scan(LibraryScanner::listFiles(folder.root()), 8);
+    ASSERT_EQ(result.records.size(), 40u);
+    std::set<const char*> makes;
+    std::set<const char*> types;
+    std::set<std::string> names;
+    for (const MediaRecord& record : result.records) {
+        makes.insert(record.make.data());
+        types.insert(record.mimeType.data());
+        names.emplace(record.fileName);
+    }
+    EXPECT_EQ(makes.size(), 2u);
+    EXPECT_EQ(types.size(), 1u);
+    EXPECT_EQ(names.size(), 40u);
 }
 
 TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
@@ -431,7 +455,7 @@ TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
         const auto result = LibraryScanner::scan(files, concurrency);
         std::vector<std::string> names;
         for (const auto& record : result.records) {
-            names.push_back(record.fileName);
+            names.emplace_back(record.fileName);
         }
         EXPECT_EQ(names, expected);
     }
@@ -444,10 +468,10 @@ TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
     EXPECT_TRUE(progress.values.empty());
 }
 
-std::vector<std::string> describe(const std::vector<MediaRecord>& records) {
+std::vector<std::string> describe(std::span<const MediaRecord> records) {
     std::vector<std::string> described;
     for (const MediaRecord& record : records) {
-        described.push_back(record.fileName + " " + record.make);
+        described.push_back(std::string(record.fileName) + " " + std::string(record.make));
     }
     return described;
 }
@@ -456,7 +480,7 @@ std::vector<std::string> describe(const std::vector<MediaRecord>& records) {
 // otherwise gives what a scan without them gives, in the listing's order: wherever the first
 // difference is, and with files that fail and files skipped by name among the others.
 TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
-    using Records = std::vector<MediaRecord>;
+    using Records = tarnvik::RecordBlock;
     const std::vector<std::pair<const char*, std::function<void(TempFolder&, const Records&)>>>
         changes{
             {"nothing", [](TempFolder&, const Records&) {}},
@@ -466,13 +490,17 @@ TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
             {"a picture added",
              [](TempFolder& f, const Records&) { f.write("new.jpg", jpeg("A")); }},
             {"the first removed",
-             [](TempFolder& f, const Records& r) { fs::remove(f.root() / r.front().fileName); }},
+             [](TempFolder& f, const Records& r) {
+                 fs::remove(f.root() / r.front().fileName.view());
+             }},
             {"the last removed",
-             [](TempFolder& f, const Records& r) { fs::remove(f.root() / r.back().fileName); }},
+             [](TempFolder& f, const Records& r) {
+                 fs::remove(f.root() / r.back().fileName.view());
+             }},
             {"all removed",
              [](TempFolder& f, const Records& r) {
                  for (const MediaRecord& record : r) {
-                     fs::remove(f.root() / record.fileName);
+                     fs::remove(f.root() / record.fileName.view());
                  }
              }},
         };
@@ -501,9 +529,8 @@ TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
         // those of the scan's own list.
         ASSERT_EQ(observed.size(), fresh.records.size());
         for (std::size_t i = 0; i < observed.size(); ++i) {
-            const bool kept = (observed[i] >= previous.data() &&
-                               observed[i] < previous.data() + previous.size()) ||
-                              observed[i] == rescan.records.data() + i;
+            const bool kept = (observed[i] >= previous.begin() && observed[i] < previous.end()) ||
+                              observed[i] == rescan.records.begin() + i;
             EXPECT_TRUE(kept && *observed[i] == fresh.records[i]) << i;
         }
         EXPECT_TRUE(!rescan.matchesPrevious || rescan.records.empty());
@@ -579,7 +606,7 @@ fs::path makeTree(const TempFolder& folder) {
 std::vector<std::string> namesAndMakes(const LibraryScanner::Result& result) {
     std::vector<std::string> out;
     for (const auto& record : result.records) {
-        out.push_back(record.fileName + " " + record.make);
+        out.push_back(std::string(record.fileName) + " " + std::string(record.make));
     }
     return out;
 }

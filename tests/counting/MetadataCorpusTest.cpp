@@ -106,10 +106,10 @@ struct Comparison {
     std::string file;
     std::vector<std::string> mismatches;
 
-    void text(const char* field, const std::string& got, const std::string& expected) {
+    void text(const char* field, std::string_view got, std::string_view expected) {
         if (got != expected) {
-            mismatches.push_back(file + ": " + field + ": got \"" + got + "\", expected \"" +
-                                 expected + "\"");
+            mismatches.push_back(file + ": " + field + ": got \"" + std::string(got) +
+                                 "\", expected \"" + std::string(expected) + "\"");
         }
     }
     template <typename T>
@@ -132,7 +132,7 @@ std::optional<double> rounded(const std::string& text) {
 
 // Dates of movies: exiftool rewrites "2019-07-24T11:25:40+0300" as "2019:07:24 11:25:40+03:00";
 // the reader keeps the movie's own text, so only the digits must agree.
-std::string digits(const std::string& text) {
+std::string digits(std::string_view text) {
     std::string result;
     for (const char c : text) {
         if (c >= '0' && c <= '9') {
@@ -173,7 +173,7 @@ void compareMovie(const MediaRecord& record, Row& row, Comparison& check) {
     check.text("dateTimeOriginal", digits(record.dateTimeOriginal), digits(row["QTCreationDate"]));
     check.text("lensModel", record.lensModel, row["TrackLensModel"]);
     check.value("focalLength35", record.focalLength35, number(row["TrackFocal35mm"]));
-    for (const std::string* text :
+    for (const tarnvik::RecordText* text :
          {&record.lensMake, &record.lensID, &record.lens, &record.lensInfo, &record.lensSpec}) {
         check.text("lens texts", *text, "");
     }

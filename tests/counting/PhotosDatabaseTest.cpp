@@ -256,10 +256,11 @@ Expected expectedFromTruth(const std::map<std::string, std::string>& row) {
 
 std::string describe(const MediaRecord& r) {
     auto number = [](auto value) { return value ? std::to_string(*value) : std::string("-"); };
-    return r.fileName + " | " + r.mimeType + " | " + r.make + " | " + r.model + " | " +
-           r.lensModel + " | f" + number(r.fNumber) + " | " + number(r.focalLength) + "mm | " +
-           number(r.focalLength35) + "mm35 | " + r.dateTimeOriginal + " | [" + r.lensMake +
-           r.lensID + r.lens + r.lensInfo + r.lensSpec + r.contentIdentifier + "]";
+    const auto t = [](std::string_view text) { return std::string(text); };
+    return t(r.fileName) + " | " + t(r.mimeType) + " | " + t(r.make) + " | " + t(r.model) + " | " +
+           t(r.lensModel) + " | f" + number(r.fNumber) + " | " + number(r.focalLength) + "mm | " +
+           number(r.focalLength35) + "mm35 | " + t(r.dateTimeOriginal) + " | [" + t(r.lensMake) +
+           t(r.lensID) + t(r.lens) + t(r.lensInfo) + t(r.lensSpec) + t(r.contentIdentifier) + "]";
 }
 
 TEST(PhotosDatabaseCorpus, EveryLibraryMatchesItsTruthAndStaysUntouched) {
@@ -649,7 +650,7 @@ struct LiveLibrary {
 std::vector<std::string> fileNames(const PhotosDatabase::Result& result) {
     std::vector<std::string> names;
     for (const auto& record : result.records)
-        names.push_back(record.fileName);
+        names.emplace_back(record.fileName);
     return names;
 }
 

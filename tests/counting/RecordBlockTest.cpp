@@ -1,0 +1,102 @@
+#include "RecordBlock.h"
+
+#include "JsonFields.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <string>
+#include <vector>
+
+using tarnvik::MediaRecord;
+using tarnvik::RecordBlock;
+using tarnvik::RecordText;
+
+namespace {
+
+MediaRecord shot(std::string fileName, std::string model, std::string date) {
+    MediaRecord r;
+    r.fileName = fileName;
+    r.mimeType = "image/jpeg";
+    r.make = "Canon";
+    r.model = model;
+    r.lensModel = "RF24-105mm F4 L IS USM";
+    r.focalLength = 24;
+    r.focalLength35 = 24;
+    r.dateTimeOriginal = date;
+    return r;
+}
+
+TEST(RecordBlockTest, RecordsReadAsTheyWereAddedAndShareTheirRepeatedTexts) {
+    const std::vector<MediaRecord> shots = {
+        shot("IMG_0001.JPG", "Canon EOS R5", "2023:07:14 10:22:31"),
+        shot("IMG_0002.JPG", "Canon EOS R5", "2023:07:14 10:22:32"),
+        shot("IMG_0003.JPG", "Canon EOS R6", ""),
+    };
+    RecordBlock block;
+    for (const MediaRecord& record : shots) {
+        block.add(record);
+    }
+    ASSERT_EQ(block, shots);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        EXPECT_EQ(block[i].tabSeparatedLine(), shots[i].tabSeparatedLine()) << i;
+    }
+    EXPECT_EQ(block[0].make.data(), block[2].make.data());
+    EXPECT_EQ(block[0].lensModel.data(), block[1].lensModel.data());
+    EXPECT_EQ(block[0].model.data(), block[1].model.data());
+    EXPECT_NE(block[0].model.data(), block[2].model.data());
+    EXPECT_TRUE(block[2].dateTimeOriginal.empty());
+}
+
+TEST(RecordBlockTest, ACopyOfARecordOutlivesItsBlock) {
+    MediaRecord copy;
+    RecordText lens;
+    {
+        RecordBlock block;
+        block.add(shot("IMG_0001.JPG", "Canon EOS R5", "2023:07:14 10:22:31"));
+        copy = block[0];
+        lens = block[0].lensModel;
+    }
+    EXPECT_EQ(copy, shot("IMG_0001.JPG", "Canon EOS R5", "2023:07:14 10:22:31"));
+    EXPECT_EQ(lens, "RF24-105mm F4 L IS USM");
+}
+
+TEST(RecordBlockTest, ManyTextsAndLongOnesStayWhereTheyWereWritten) {
+    RecordBlock block;
+    const std::string longLens(100'000, 'L');
+    constexpr int count = 20'000;
+    block.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        MediaRecord record =
+            shot("IMG_" + std::to_string(i) + ".JPG", "Model " + std::to_string(i % 7),
+                 i % 1000 == 0 ? longLens : std::string("2020:01:01 00:00:00"));
+        record.lensID = std::string("with\0nul", 8);
+        block.add(record);
+    }
+    for (int i = 0; i < count; ++i) {
+        const MediaRecord& record = block[std::size_t(i)];
+        ASSERT_EQ(record.fileName, "IMG_" + std::to_string(i) + ".JPG");
+        ASSERT_EQ(record.model, "Model " + std::to_string(i % 7));
+        ASSERT_EQ(record.dateTimeOriginal, i % 1000 == 0 ? longLens : "2020:01:01 00:00:00");
+        ASSERT_EQ(record.lensID, std::string_view("with\0nul", 8));
+    }
+}
+
+TEST(RecordBlockTest, ARecordDecodedIntoABlockEqualsOneDecodedAlone) {
+    const char* text = R"({"fileName":"Caf\u00e9.heic","mimeType":"image/heic","make":"Apple",
+        "model":"iPhone 15 Pro","lensMake":"Apple","lensModel":"iPhone 15 Pro back camera",
+        "lensID":"","lens":"","lensInfo":"6.8-6.8mm f/1.8","lensSpec":"","focalLength":6.8,
+        "focalLength35":24,"dateTimeOriginal":"2024:01:02 03:04:05","contentIdentifier":"A1"})";
+    rapidjson::Document document;
+    tarnvik::json::parse(text, document);
+    RecordBlock block;
+    block.add(MediaRecord::fromJson(document, block));
+    block.add(MediaRecord::fromJson(document, block));
+    const MediaRecord& first = block[0];
+    const MediaRecord& second = block[1];
+    const MediaRecord alone = MediaRecord::fromJson(document);
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(first.tabSeparatedLine(), alone.tabSeparatedLine());
+    EXPECT_EQ(first.make.data(), second.make.data());
+}
+
+} // namespace
