@@ -416,9 +416,9 @@ struct Work {
         std::int64_t localSkipped = 0;
         std::int64_t localFailed = 0;
         while (!stopped()) {
-            // Read first: once the list is whole, its length is final.
-            const bool known = whole.load(std::memory_order_acquire);
-            const std::size_t limit = listedFiles.load(std::memory_order_acquire);
+            // Read first: once the sink is made, the list is whole and its length final.
+            const bool known = sinking.load(std::memory_order_acquire);
+            const std::size_t limit = takeLimit();
             const auto next = nextIndex.takeBelow(std::int64_t(limit));
             if (!next && known) {
                 break;
@@ -538,11 +538,18 @@ private:
         failed = true;
     }
 
+    // How far the workers may take files: as far as the list is known, but while its length is
+    // not, no further than the ring holds their records. Records read further ahead would wait
+    // aside until the sink is made, and then keep it from ever catching up.
+    std::size_t takeLimit() const {
+        const std::size_t files = listedFiles.load(std::memory_order_acquire);
+        return sinking.load(std::memory_order_acquire) ? files : std::min(files, ring.size());
+    }
+
     void waitForMore(std::size_t limit) {
         std::unique_lock guard(listLock);
-        moreListed.wait(guard, stop, [&] {
-            return whole.load() || failed.load() || listedFiles.load() > limit;
-        });
+        moreListed.wait(guard, stop,
+                        [&] { return failed.load() || sinking.load() || takeLimit() > limit; });
     }
 
     // The list's length is known: the records may go to the sink, and the counts out.
@@ -550,6 +557,8 @@ private:
         try {
             const std::lock_guard guard(sinkLock);
             sink.emplace(previous, listedFiles.load(), observe);
+            // Under listLock, so that no worker about to wait misses it.
+            const std::lock_guard waiting(listLock);
             sinking.store(true, std::memory_order_release);
         } catch (const std::bad_alloc&) {
             {
@@ -559,6 +568,7 @@ private:
             moreListed.notify_all();
             return;
         }
+        moreListed.notify_all();
         if (listed) {
             listed(std::int64_t(listedFiles.load()));
         }
