@@ -35,7 +35,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -161,7 +160,7 @@ bool scanDone(DocumentWindow& window) {
 // Until the window shows the counts of the options the settings hold.
 bool countsShown(DocumentWindow& window) {
     LibraryModel& model = modelOf(window);
-    return !model.recounting() && model.cachedOptions() == readAggregationOptions(QSettings());
+    return !model.recounting() && model.cachedOptions() == readAggregationOptions();
 }
 
 // A tenth of the files, a different tenth each round, now hold what a later file holds, as when

@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUndoCommand>
@@ -262,7 +261,7 @@ void LibraryModel::keepCount(const tarnvik::AggregationOptions& options,
 }
 
 void LibraryModel::countAhead(const RecordList& records) {
-    records.aggregation(readAggregationOptions(QSettings()));
+    records.aggregation(readAggregationOptions());
 }
 
 void LibraryModel::exportPayload(const ExportPayload& payload, bool asJSON) {

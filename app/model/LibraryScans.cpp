@@ -8,12 +8,12 @@
 #include "LibrarySourceSetting.h"
 #include "PhotosDatabase.h"
 #include "ScanThreads.h"
+#include "SettingsStore.h"
 #include "WindowState.h"
 #include "document/Bookmark.h"
 #include "document/NativePath.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
@@ -82,8 +82,7 @@ bool LibraryModel::usesPhotosDatabase() const {
         return false;
     }
     // Read at every rescan, so a change in the settings applies to the next one.
-    const QSettings settings;
-    return readChoice<LibrarySourceSetting>(settings) != LibrarySourceSetting::files &&
+    return SettingsStore::shared().choice<LibrarySourceSetting>() != LibrarySourceSetting::files &&
            tarnvik::PhotosDatabase::isLibrary(nativePath(rootPath()));
 }
 
@@ -193,7 +192,7 @@ void LibraryModel::scanFiles() {
         };
         // The records are counted while later files are read, for the options of the
         // window as the scan starts; should those change meanwhile, they are counted again.
-        const tarnvik::AggregationOptions options = readAggregationOptions(QSettings());
+        const tarnvik::AggregationOptions options = readAggregationOptions();
         std::optional<tarnvik::AggregationTally> tally(std::in_place, options);
         const auto count = [&tally](const tarnvik::MediaRecord& record) {
             try {

@@ -2,16 +2,24 @@
 
 #include "StoredChoice.h"
 
+#include <QMutex>
 #include <QObject>
-#include <QSettings>
 #include <QString>
+#include <QThreadPool>
 #include <QVariant>
+#include <QVariantMap>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace kestrana {
 
 // The application's settings (organisation "zelmor", application "Kestrana"). Everything that
-// changes a setting goes through here, so open windows hear of it and redraw at once; readers
-// may also use QSettings directly, which shares the same data within the process.
+// changes a setting goes through here, so open windows hear of it and redraw at once. The
+// values are held in memory and written to the settings file on a thread of their own: a
+// write syncs the file to disk, which on a busy disk takes longer than the window may wait.
+// Read settings here too, not through QSettings, which sees a change only once it is written.
+// Values may be read from any thread; changes are made on the main thread.
 class SettingsStore final : public QObject {
     Q_OBJECT
 
@@ -20,13 +28,15 @@ public:
 
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     bool boolValue(const QString& key, bool fallback) const;
-    // Writes, and signals only when the stored value differs.
+    // Signals only when the stored value differs.
     void setValue(const QString& key, const QVariant& value);
+    // Removes the key and every key under it.
+    void remove(const QString& key);
+    void clear() { remove({}); }
+    // Returns once every change made so far is in the settings file.
+    void flush();
 
-    template <typename Choice> Choice choice() const {
-        const QSettings settings;
-        return readChoice<Choice>(settings);
-    }
+    template <typename Choice> Choice choice() const { return readChoice<Choice>(*this); }
     template <typename Choice> void setChoice(Choice choice) {
         setValue(QString::fromLatin1(StoredChoice<Choice>::key), storedText(choice));
     }
@@ -35,7 +45,17 @@ signals:
     void changed(const QString& key);
 
 private:
-    SettingsStore() = default;
+    // A key's new value, or none where the key and those under it are removed.
+    using Change = std::pair<QString, std::optional<QVariant>>;
+
+    SettingsStore();
+    void record(Change change);
+    void writePending();
+
+    mutable QMutex mutex_;
+    QVariantMap values_;
+    std::vector<Change> pending_;
+    QThreadPool writer_;
 };
 
 } // namespace kestrana

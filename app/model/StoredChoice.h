@@ -36,7 +36,7 @@ template <typename Choice> std::optional<Choice> choiceFromStoredText(const QStr
 }
 
 // A stored text that names no case (or no stored value at all) reads as the default.
-template <typename Choice> Choice readChoice(const QSettings& settings) {
+template <typename Choice, typename Settings> Choice readChoice(const Settings& settings) {
     const QString text = settings.value(QLatin1StringView(StoredChoice<Choice>::key)).toString();
     return choiceFromStoredText<Choice>(text).value_or(StoredChoice<Choice>::defaultCase);
 }

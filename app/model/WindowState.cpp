@@ -3,6 +3,7 @@
 #include "FamilyClassifier.h"
 #include "LibraryModel.h"
 #include "ObservedValue.h"
+#include "SettingsStore.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -28,10 +29,11 @@ void sortByCount(std::vector<CameraCount>& counts) {
 
 } // namespace
 
-tarnvik::AggregationOptions readAggregationOptions(const QSettings& settings) {
-    return {settings.value(QStringLiteral("includeFront"), true).toBool(),
-            settings.value(QStringLiteral("includeVideos"), true).toBool(),
-            settings.value(QStringLiteral("normalizeApple"), true).toBool()};
+tarnvik::AggregationOptions readAggregationOptions() {
+    const SettingsStore& settings = SettingsStore::shared();
+    return {settings.boolValue(QStringLiteral("includeFront"), true),
+            settings.boolValue(QStringLiteral("includeVideos"), true),
+            settings.boolValue(QStringLiteral("normalizeApple"), true)};
 }
 
 WindowState::WindowState(std::shared_ptr<LibraryModel> library, QObject* parent)
@@ -80,11 +82,11 @@ void WindowState::setSelectedYear(std::optional<std::int64_t> year) {
 }
 
 tarnvik::AggregationOptions WindowState::options() {
-    return readAggregationOptions(QSettings());
+    return readAggregationOptions();
 }
 
 YearBreakdown::StackBy WindowState::yearsStackBy() {
-    return readChoice<YearBreakdown::StackBy>(QSettings());
+    return SettingsStore::shared().choice<YearBreakdown::StackBy>();
 }
 
 const tarnvik::Aggregation& WindowState::aggregation() const {

@@ -25,7 +25,7 @@ namespace kestrana {
 class LibraryModel;
 
 // The counting options as the settings hold them; each one true when it was never set.
-tarnvik::AggregationOptions readAggregationOptions(const QSettings& settings);
+tarnvik::AggregationOptions readAggregationOptions();
 
 // The state of one document window and what its views show: the sidebar selection, the view
 // mode and the inspector's visibility (saved and restored with the window), the selected lens,

@@ -15,6 +15,7 @@
 #include "UpdateChecker.h"
 #include "model/AppearanceSetting.h"
 #include "model/ScanThreads.h"
+#include "model/SettingsStore.h"
 
 #include <QSettings>
 #include <csignal>
@@ -61,7 +62,10 @@ int KestranaApp::run() {
     controller.launch(documents);
     // No scan outlives the run, and none is applied once the user has quit.
     connect(this, &QCoreApplication::aboutToQuit, [] { ScanThreads::shared().stopAll(); });
-    return exec();
+    const int status = exec();
+    // A setting changed just before quitting is still on its way to the file.
+    SettingsStore::shared().flush();
+    return status;
 }
 
 void KestranaApp::prepare() {

@@ -1,7 +1,8 @@
 #include "RecentDocuments.h"
 
+#include "model/SettingsStore.h"
+
 #include <QFileInfo>
-#include <QSettings>
 
 namespace kestrana::RecentDocuments {
 
@@ -12,21 +13,20 @@ const QString key = QStringLiteral("recentDocuments");
 } // namespace
 
 QStringList paths() {
-    QStringList existing = QSettings().value(key).toStringList();
+    QStringList existing = SettingsStore::shared().value(key).toStringList();
     existing.removeIf([](const QString& path) { return !QFileInfo::exists(path); });
     return existing;
 }
 
 void add(const QString& path) {
-    QSettings settings;
-    QStringList list = settings.value(key).toStringList();
+    QStringList list = SettingsStore::shared().value(key).toStringList();
     list.removeAll(path);
     list.prepend(path);
-    settings.setValue(key, list.mid(0, maximumCount));
+    SettingsStore::shared().setValue(key, list.mid(0, maximumCount));
 }
 
 void clear() {
-    QSettings().remove(key);
+    SettingsStore::shared().remove(key);
 }
 
 } // namespace kestrana::RecentDocuments

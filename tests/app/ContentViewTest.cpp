@@ -9,6 +9,7 @@
 #include "YearsView.h"
 #include "model/AppearanceSetting.h"
 #include "model/LibraryModel.h"
+#include "model/SettingsStore.h"
 #include "model/ViewMode.h"
 #include "model/WindowState.h"
 #include "views/InspectorView.h"
@@ -124,7 +125,7 @@ class ContentViewTest : public QObject {
 private slots:
     void initTestCase() { testing::prepareViewTests(settingsDir.path()); }
 
-    void init() { QSettings().clear(); }
+    void init() { SettingsStore::shared().clear(); }
 
     // At the window's default size every value of each view's table is readable: no column
     // behind a scroll bar, no text cut short, the numbers apart from the next column's text. The

@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -267,7 +266,7 @@ private slots:
         QVERIFY(action("includeVideos")->isChecked());
         QVERIFY(!action("groupCamerasByVendor")->isChecked());
         action("includeVideos")->trigger();
-        QCOMPARE(QSettings().value(QStringLiteral("includeVideos")).toBool(), false);
+        QCOMPARE(SettingsStore::shared().value(QStringLiteral("includeVideos")).toBool(), false);
         // Changed elsewhere (the settings window): the menu follows.
         SettingsStore::shared().setValue(QStringLiteral("groupCamerasByVendor"), true);
         QVERIFY(action("groupCamerasByVendor")->isChecked());

@@ -2,13 +2,13 @@
 #include "document/ScanDocument.h"
 #include "model/LibraryModel.h"
 #include "model/ScanThreads.h"
+#include "model/SettingsStore.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -67,8 +67,7 @@ QString makeEndlessLibrary(const QString& library) {
 }
 
 void setLibrarySource(const char* text) {
-    QSettings settings;
-    settings.setValue("librarySource", text);
+    SettingsStore::shared().setValue("librarySource", text);
 }
 
 } // namespace
@@ -97,7 +96,7 @@ private slots:
     }
     void init() {
         fixture = testing::ModelFixture();
-        QSettings().remove("librarySource");
+        SettingsStore::shared().remove("librarySource");
     }
 
     void progressSteps_data() {

@@ -2,11 +2,16 @@
 
 #include "ChartStyle.h"
 
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace kestrana;
+using namespace std::chrono_literals;
 
 class SettingsStoreTest : public QObject {
     Q_OBJECT
@@ -21,7 +26,9 @@ private slots:
         QCoreApplication::setApplicationName("KestranaSettingsStoreTest");
     }
 
-    void signalsOnlyRealChangesAndSharesTheData() {
+    void init() { SettingsStore::shared().clear(); }
+
+    void signalsOnlyRealChangesAndWritesThem() {
         SettingsStore& store = SettingsStore::shared();
         QSignalSpy spy(&store, &SettingsStore::changed);
 
@@ -30,12 +37,65 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QString("chartStyle"));
         QCOMPARE(store.choice<ChartStyle>(), ChartStyle::donut);
-        QCOMPARE(QSettings().value("chartStyle").toString(), QString("donut"));
 
         QVERIFY(store.boolValue("includeFront", true));
         store.setValue("includeFront", false);
         QVERIFY(!store.boolValue("includeFront", true));
         QCOMPARE(spy.count(), 2);
+
+        store.flush();
+        QCOMPARE(QSettings().value("chartStyle").toString(), QString("donut"));
+        QCOMPARE(QSettings().value("includeFront").toBool(), false);
+    }
+
+    // Changes made faster than the file is written reach it whole and in order.
+    void theFileEndsAsTheChangesLeftIt() {
+        SettingsStore& store = SettingsStore::shared();
+        store.setValue("openWindows/1/path", "/a.kestrana");
+        store.setValue("openWindows/size", 1);
+        store.setValue("openWindowsCount", 7); // shares a prefix, not the group
+        for (int width = 0; width < 200; ++width) {
+            store.setValue("sidebarWidth", width);
+        }
+        store.remove("openWindows");
+        store.setValue("openWindows/size", 0);
+
+        QCOMPARE(store.value("openWindows/1/path"), QVariant());
+        store.flush();
+        QSettings settings;
+        QStringList keys = settings.allKeys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({"openWindows/size", "openWindowsCount", "sidebarWidth"}));
+        QCOMPARE(settings.value("sidebarWidth").toInt(), 199);
+        QCOMPARE(settings.value("openWindowsCount").toInt(), 7);
+    }
+
+    // Another program holding the settings file keeps the write waiting, not the caller.
+    void aChangeDoesNotWaitForTheFile() {
+        SettingsStore& store = SettingsStore::shared();
+        store.flush();
+        QLockFile lock(QSettings().fileName() + ".lock");
+        QVERIFY(lock.tryLock(0));
+        std::promise<void> answered;
+        // Lets a change that does wait finish, so that the test fails rather than hangs.
+        std::thread watchdog([&lock, done = answered.get_future()] {
+            if (done.wait_for(30s) == std::future_status::timeout) {
+                lock.unlock();
+            }
+        });
+        QSignalSpy spy(&store, &SettingsStore::changed);
+
+        store.setValue("sidebarWidth", 321);
+        const bool waited = !lock.isLocked();
+        answered.set_value();
+        watchdog.join();
+        QVERIFY(!waited);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(store.value("sidebarWidth").toInt(), 321);
+
+        lock.unlock();
+        store.flush();
+        QCOMPARE(QSettings().value("sidebarWidth").toInt(), 321);
     }
 };
 

@@ -42,7 +42,7 @@ private slots:
     }
 
     void init() {
-        QSettings().clear();
+        SettingsStore::shared().clear();
         controller_ = std::make_unique<SettingsWindowController>();
     }
 
@@ -74,9 +74,9 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, shown);
         for (const bool later : {false, true}) {
-            QSettings().clear();
+            SettingsStore::shared().clear();
             if (!later && stored.isValid()) {
-                QSettings().setValue(key, stored);
+                SettingsStore::shared().setValue(key, stored);
             }
             controller_ = std::make_unique<SettingsWindowController>();
             if (later && stored.isValid()) {
@@ -97,6 +97,8 @@ private slots:
         charts()->chartStyle()->button(1)->click();
         general()->groupByVendor()->click();
 
+        // What the window chose is in the settings file, not only in memory.
+        SettingsStore::shared().flush();
         QSettings settings;
         QCOMPARE(settings.value("librarySource").toString(), QString("photosDatabase"));
         QCOMPARE(settings.value("chartStyle").toString(), QString("pie"));
@@ -111,10 +113,10 @@ private slots:
     void appearanceIsAppliedAtOnce() {
         QVERIFY(!isDark(QApplication::palette()));
         general()->appearance()->button(2)->click();
-        QCOMPARE(QSettings().value("appearance").toString(), QString("dark"));
+        QCOMPARE(SettingsStore::shared().value("appearance").toString(), QString("dark"));
         QVERIFY(isDark(QApplication::palette()));
         general()->appearance()->button(0)->click();
-        QCOMPARE(QSettings().value("appearance").toString(), QString("system"));
+        QCOMPARE(SettingsStore::shared().value("appearance").toString(), QString("system"));
         QVERIFY(!isDark(QApplication::palette()));
     }
 

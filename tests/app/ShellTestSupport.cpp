@@ -4,10 +4,10 @@
 #include "LibraryTestSupport.h"
 #include "document/NativePath.h"
 #include "document/ScanPackage.h"
+#include "model/SettingsStore.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QSettings>
 
 namespace kestrana::testing {
 
@@ -43,7 +43,7 @@ void prepareShellTests(const QString& settingsFolder) {
 }
 
 ShellFixture::ShellFixture() {
-    QSettings().clear();
+    SettingsStore::shared().clear();
 }
 
 ScanFile scanOf(int count) {

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -100,7 +99,7 @@ class SidebarViewTest : public QObject {
 private slots:
     void initTestCase() { testing::prepareViewTests(settingsDir.path()); }
 
-    void init() { QSettings().clear(); }
+    void init() { SettingsStore::shared().clear(); }
 
     void flatList() {
         SidebarView sidebar;

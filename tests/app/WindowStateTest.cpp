@@ -4,6 +4,7 @@
 #include "LibraryTestSupport.h"
 #include "model/FocusedWindow.h"
 #include "model/LibraryModel.h"
+#include "model/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -108,7 +109,7 @@ private slots:
         model = fixture.makeModel(libraryFile());
     }
 
-    void init() { QSettings().clear(); }
+    void init() { SettingsStore::shared().clear(); }
 
     // Every selection resolves to cameras whose lenses, families and year cells add up alike.
     void selections_data() {
@@ -196,7 +197,7 @@ private slots:
         state.setViewMode(ViewMode::families);
         state.setSelectedFamily(Family::selfie);
         QCOMPARE(names(state.selectedCameras()), QStringList{"iPhone 8"});
-        QSettings().setValue("includeFront", false);
+        SettingsStore::shared().setValue("includeFront", false);
         testing::countedAggregation(*model, WindowState::options());
         QVERIFY(state.selectedCameras().empty());
         QVERIFY(state.lensRows().empty());
@@ -309,9 +310,9 @@ private slots:
                 .toString();
         };
         QCOMPARE(stackedBy(), QString("vendors"));
-        QSettings().setValue("yearsStackBy", "families");
+        SettingsStore::shared().setValue("yearsStackBy", "families");
         QCOMPARE(stackedBy(), QString("families"));
-        QSettings().setValue("yearsStackBy", "Families");
+        SettingsStore::shared().setValue("yearsStackBy", "Families");
         state.setSelectedCamera("Nikon D850");
         QCOMPARE(stackedBy(), QString("lenses"));
         QCOMPARE(state.exportContext().make().csv,

@@ -19,7 +19,6 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QGraphicsTextItem>
-#include <QSettings>
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,7 +198,7 @@ private slots:
         state.setSelectedCamera("__all_cameras__");
 
         families->click();
-        QCOMPARE(QSettings().value("yearsStackBy").toString(), "families");
+        QCOMPARE(SettingsStore::shared().value("yearsStackBy").toString(), "families");
         QVERIFY(other.stackButton(StackBy::families)->isChecked());
         const QList<QBarSet*> sets = other.chart()->series()->barSets();
         QCOMPARE(sets.size(), 2);
