@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSettings>
 #include <algorithm>
 
 namespace brisolde {
@@ -88,18 +87,19 @@ UpdateChecker& UpdateChecker::shared() {
     return *checker;
 }
 
-bool UpdateChecker::configureShared(const QString& feedURL, const AppInfo& app) {
-    return shared().configure(feedURL, app, nullptr, nullptr, nullptr);
+bool UpdateChecker::configureShared(const QString& feedURL, const AppInfo& app,
+                                    SettingsAccess* settings) {
+    return shared().configure(feedURL, app, settings, nullptr, nullptr);
 }
 
-bool UpdateChecker::configure(const QString& feedURL, const AppInfo& app, QSettings* defaults,
+bool UpdateChecker::configure(const QString& feedURL, const AppInfo& app, SettingsAccess* settings,
                               std::shared_ptr<FeedTransport> transport, Clock now) {
     const QUrl url(feedURL);
     if (url.scheme().toLower() != u"https") {
         qCWarning(updateLog) << "Refusing an update feed that does not use https:" << feedURL;
         return false;
     }
-    defaults_ = defaults;
+    settings_ = settings;
     transport_ = transport ? std::move(transport) : std::make_shared<NetworkFeedTransport>();
     now_ = now ? std::move(now) : systemClock;
     assign(configuration_,
@@ -159,12 +159,12 @@ void UpdateChecker::setAutomaticCheckEnabled(bool enabled) {
     assign(automaticCheckEnabled_, enabled, &UpdateChecker::automaticCheckEnabledChanged);
 }
 
-QSettings& UpdateChecker::store() {
-    if (defaults_) {
-        return *defaults_;
+SettingsAccess& UpdateChecker::store() {
+    if (settings_) {
+        return *settings_;
     }
     if (!applicationSettings_) {
-        applicationSettings_ = std::make_unique<QSettings>();
+        applicationSettings_ = std::make_unique<QSettingsAccess>();
     }
     return *applicationSettings_;
 }

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "FeedTransport.h"
+#include "SettingsAccess.h"
 #include "UpdateOutcome.h"
 
 #include <QDateTime>
@@ -11,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QSettings;
 
 namespace brisolde {
 
@@ -91,14 +90,16 @@ public:
     // The process-wide checker, owned by the application object.
     static UpdateChecker& shared();
 
-    // Configures shared() with the application's settings, the network and the system clock.
-    static bool configureShared(const QString& feedURL, const AppInfo& app);
+    // Configures shared() with the network and the system clock, and `settings` (the
+    // application's QSettings when null), which must outlive the checker.
+    static bool configureShared(const QString& feedURL, const AppInfo& app,
+                                SettingsAccess* settings = nullptr);
 
     // Takes the feed URL as text, so that its host shows as written; it must use https
-    // (otherwise nothing changes and this returns false). Reads the stored settings. `defaults`
-    // stays owned by the caller and must outlive the checker; a null `defaults`, `transport` or
+    // (otherwise nothing changes and this returns false). Reads the stored settings. `settings`
+    // stays owned by the caller and must outlive the checker; a null `settings`, `transport` or
     // `now` stands for the application's settings, the network and the system clock.
-    bool configure(const QString& feedURL, const AppInfo& app, QSettings* defaults,
+    bool configure(const QString& feedURL, const AppInfo& app, SettingsAccess* settings,
                    std::shared_ptr<FeedTransport> transport, Clock now);
 
     // Starts a check unless one is running; returns the running or the new check.
@@ -132,7 +133,7 @@ signals:
     void automaticCheckEnabledChanged();
 
 private:
-    QSettings& store();
+    SettingsAccess& store();
     QNetworkRequest feedRequest(const QUrl& feedURL, const std::optional<QByteArray>& storedFeed);
     void perform(const std::shared_ptr<UpdateCheckTask>& task);
     void handle(const Configuration& configuration, const std::optional<QByteArray>& storedFeed,
@@ -150,8 +151,8 @@ private:
     std::optional<QDateTime> lastCheck_;
     std::optional<qint64> skippedBuild_;
     bool automaticCheckEnabled_ = false;
-    std::unique_ptr<QSettings> applicationSettings_;
-    QSettings* defaults_ = nullptr;
+    std::unique_ptr<QSettingsAccess> applicationSettings_;
+    SettingsAccess* settings_ = nullptr;
     std::shared_ptr<FeedTransport> transport_;
     Clock now_;
     std::shared_ptr<UpdateCheckTask> checkTask_;

@@ -13,6 +13,7 @@
 #include "SingleInstance.h"
 #include "Translations.h"
 #include "UpdateChecker.h"
+#include "UpdateSettings.h"
 #include "model/AppearanceSetting.h"
 #include "model/ScanThreads.h"
 #include "model/SettingsStore.h"
@@ -73,7 +74,9 @@ void KestranaApp::prepare() {
     setStyle(new AppStyle);
     setWindowIcon(applicationIcon());
     applySavedAppearance(QSettings());
-    brisolde::UpdateChecker::configureShared(updateFeedURL(), brisolde::AppInfo::current());
+    static UpdateSettings updateSettings; // outlives the checker, which the application owns
+    brisolde::UpdateChecker::configureShared(updateFeedURL(), brisolde::AppInfo::current(),
+                                             &updateSettings);
 }
 
 void KestranaApp::showUpdateSettings() {

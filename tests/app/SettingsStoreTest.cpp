@@ -1,6 +1,8 @@
 #include "SettingsStore.h"
 
 #include "ChartStyle.h"
+#include "UpdateChecker.h"
+#include "shell/UpdateSettings.h"
 
 #include <QLockFile>
 #include <QSignalSpy>
@@ -70,9 +72,23 @@ private slots:
         QCOMPARE(settings.value("openWindowsCount").toInt(), 7);
     }
 
+    void aChangeDoesNotWaitForTheFile_data() {
+        QTest::addColumn<bool>("byUpdateChecker");
+        QTest::newRow("a setting") << false;
+        QTest::newRow("the automatic update check") << true;
+    }
+
     // Another program holding the settings file keeps the write waiting, not the caller.
     void aChangeDoesNotWaitForTheFile() {
+        QFETCH(bool, byUpdateChecker);
         SettingsStore& store = SettingsStore::shared();
+        UpdateSettings updateSettings;
+        brisolde::UpdateChecker checker;
+        QVERIFY(checker.configure("https://updates.example/feed.json", {}, &updateSettings, nullptr,
+                                  nullptr));
+        const QString key = byUpdateChecker ? brisolde::UpdateChecker::Key::enabled
+                                            : QStringLiteral("sidebarWidth");
+        const QVariant value = byUpdateChecker ? QVariant(true) : QVariant(321);
         store.flush();
         QLockFile lock(QSettings().fileName() + ".lock");
         QVERIFY(lock.tryLock(0));
@@ -85,17 +101,22 @@ private slots:
         });
         QSignalSpy spy(&store, &SettingsStore::changed);
 
-        store.setValue("sidebarWidth", 321);
+        if (byUpdateChecker) {
+            checker.setAutomaticCheckEnabled(true);
+        } else {
+            store.setValue(key, value);
+        }
+        QCoreApplication::processEvents(); // where QSettings would write what it was given
         const bool waited = !lock.isLocked();
         answered.set_value();
         watchdog.join();
         QVERIFY(!waited);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(store.value("sidebarWidth").toInt(), 321);
+        QCOMPARE(store.value(key), value);
 
         lock.unlock();
         store.flush();
-        QCOMPARE(QSettings().value("sidebarWidth").toInt(), 321);
+        QCOMPARE(QSettings().value(key).toString(), value.toString());
     }
 };
 

@@ -190,7 +190,7 @@ struct NetworkCheck {
         const QSslConfiguration& tls, const QString& feed,
         std::chrono::milliseconds exchangeLimit = NetworkFeedTransport::defaultExchangeLimit)
         : settings(settingsDir.filePath("settings.ini"), QSettings::IniFormat) {
-        QVERIFY(checker.configure(feed, AppInfo{"K", "1", 1}, &settings,
+        QVERIFY(checker.configure(feed, AppInfo{"K", "1", 1}, &access,
                                   std::make_shared<NetworkFeedTransport>(tls, exchangeLimit),
                                   [this] { return now; }));
     }
@@ -203,6 +203,7 @@ struct NetworkCheck {
 
     QTemporaryDir settingsDir;
     QSettings settings;
+    QSettingsAccess access{settings};
     QDateTime now{QDate(2025, 3, 14), QTime(12, 0), Qt::UTC};
     UpdateChecker checker;
 };

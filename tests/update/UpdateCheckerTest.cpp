@@ -42,18 +42,19 @@ private slots:
 
     void refusesAFeedWithoutHttps() {
         QSettings settings(settingsFile, QSettings::IniFormat);
+        QSettingsAccess access(settings);
         UpdateChecker checker;
         for (const char* url : {"http://updates.example/feed.json", "updates.example/feed.json",
                                 "ftp://updates.example/feed.json"}) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing an update feed"));
-            QVERIFY(!checker.configure(QString::fromLatin1(url), {}, &settings, nullptr, nullptr));
+            QVERIFY(!checker.configure(QString::fromLatin1(url), {}, &access, nullptr, nullptr));
         }
         QVERIFY(!checker.configuration());
-        QVERIFY(checker.configure(QStringLiteral("HTTPS://updates.example/feed.json"), {},
-                                  &settings, std::make_shared<ScriptedTransport>(), nullptr));
+        QVERIFY(checker.configure(QStringLiteral("HTTPS://updates.example/feed.json"), {}, &access,
+                                  std::make_shared<ScriptedTransport>(), nullptr));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refusing an update feed"));
-        QVERIFY(!checker.configure(QStringLiteral("http://updates.example/feed.json"), {},
-                                   &settings, nullptr, nullptr));
+        QVERIFY(!checker.configure(QStringLiteral("http://updates.example/feed.json"), {}, &access,
+                                   nullptr, nullptr));
         QCOMPARE(checker.configuration()->feedURL.scheme(), QStringLiteral("https"));
     }
 
@@ -293,7 +294,7 @@ private slots:
         QCOMPARE(switchChanges.size(), 1);
         QCOMPARE(launch.settings.value(UpdateChecker::Key::enabled).toBool(), true); // stored again
 
-        QVERIFY(launch.checker.configure(feedURL, AppInfo{"Kestrana", "1.0", 10}, &launch.settings,
+        QVERIFY(launch.checker.configure(feedURL, AppInfo{"Kestrana", "1.0", 10}, &launch.access,
                                          launch.transport, nullptr));
         QCOMPARE(configurationChanges.size(), 0);
         QCOMPARE(stateChanges.size(), 0);

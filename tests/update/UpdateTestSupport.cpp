@@ -42,7 +42,7 @@ FeedResult http(int status, const QByteArray& body, const QByteArray& etag) {
 
 Launch::Launch(const QString& settingsFile, qint64 build)
     : settings(settingsFile, QSettings::IniFormat) {
-    QVERIFY(checker.configure(feedURL, AppInfo{"Kestrana", "1.0", build}, &settings, transport,
+    QVERIFY(checker.configure(feedURL, AppInfo{"Kestrana", "1.0", build}, &access, transport,
                               [this] { return now; }));
 }
 

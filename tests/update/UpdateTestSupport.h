@@ -50,6 +50,7 @@ struct Launch {
     void check(const FeedResult& result);
 
     QSettings settings;
+    QSettingsAccess access{settings};
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
     QDateTime now = startTime;
     UpdateChecker checker;
