@@ -377,7 +377,7 @@ private slots:
         } else {
             document.reset();
             model.reset();
-            QVERIFY(watch); // held by its count until the count lets go
+            // Gone once its count, stopped, lets go (which may have happened already).
             QTRY_VERIFY(watch.isNull());
         }
         QCOMPARE(results.count(), 0);
