@@ -1,5 +1,6 @@
 #include "NativePath.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <dirent.h>
 #include <optional>
@@ -81,6 +82,17 @@ QByteArray nativeBytes(const QString& path) {
         }
     }
     return bytes + QStringView(path).sliced(runStart).toUtf8();
+}
+
+QVariant storedPath(const QString& path) {
+    const bool utf8 = std::none_of(path.cbegin(), path.cend(),
+                                   [](QChar unit) { return isEscape(unit.unicode()); });
+    return utf8 ? QVariant(path) : QVariant(nativeBytes(path));
+}
+
+QString pathFromStored(const QVariant& stored) {
+    return stored.typeId() == QMetaType::QByteArray ? pathFromNative(stored.toByteArray())
+                                                    : stored.toString();
 }
 
 QString pathFromUrl(const QUrl& url) {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <filesystem>
 
 // Paths as the file system holds them: bytes, not always UTF-8. A name that is not valid
@@ -16,6 +17,12 @@ namespace kestrana {
 
 QString pathFromNative(QByteArrayView bytes);
 QByteArray nativeBytes(const QString& path);
+
+// A path as the settings keep it: as text when its name is UTF-8, otherwise as its bytes, which
+// the settings file keeps as they are where it would write the escapes as U+FFFD.
+QVariant storedPath(const QString& path);
+// The path that storedPath() kept.
+QString pathFromStored(const QVariant& stored);
 
 // The path of a file URL that a file dialog or a launch gave. One that kept the bytes of a
 // name percent-encodes them; one that decoded them as UTF-8 turned the bytes it could not decode

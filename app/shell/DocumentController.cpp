@@ -161,7 +161,7 @@ void DocumentController::restoreWindows() {
     const int count = settings.beginReadArray(openWindowsKey);
     for (int index = 0; index < count; ++index) {
         settings.setArrayIndex(index);
-        const QString path = settings.value(QStringLiteral("path")).toString();
+        const QString path = pathFromStored(settings.value(QStringLiteral("path")));
         QString failure;
         std::unique_ptr<ScanDocument> document =
             path.isEmpty() || windowWithPath(path) ? nullptr : readDocument(path, failure);

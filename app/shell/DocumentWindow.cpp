@@ -180,7 +180,7 @@ bool DocumentWindow::revert() {
 }
 
 void DocumentWindow::saveState(QSettings& settings) const {
-    settings.setValue(pathKey, path_);
+    settings.setValue(pathKey, storedPath(path_));
     settings.setValue(geometryKey, saveGeometry());
     state()->saveState(settings);
 }

@@ -1,8 +1,9 @@
 #include "RecentDocuments.h"
 
+#include "document/NativePath.h"
 #include "model/SettingsStore.h"
 
-#include <QFileInfo>
+#include <filesystem>
 
 namespace kestrana::RecentDocuments {
 
@@ -10,19 +11,40 @@ namespace {
 
 const QString key = QStringLiteral("recentDocuments");
 
+// The settings file gives a list back as text items when every item is text, and one item of
+// text (as earlier versions kept them) as that text.
+QStringList stored() {
+    const QVariant value = SettingsStore::shared().value(key);
+    if (value.typeId() != QMetaType::QVariantList) {
+        return value.toStringList();
+    }
+    QStringList paths;
+    for (const QVariant& path : value.toList()) {
+        paths << pathFromStored(path);
+    }
+    return paths;
+}
+
 } // namespace
 
 QStringList paths() {
-    QStringList existing = SettingsStore::shared().value(key).toStringList();
-    existing.removeIf([](const QString& path) { return !QFileInfo::exists(path); });
+    QStringList existing = stored();
+    existing.removeIf([](const QString& path) {
+        std::error_code error;
+        return !std::filesystem::exists(nativePath(path), error);
+    });
     return existing;
 }
 
 void add(const QString& path) {
-    QStringList list = SettingsStore::shared().value(key).toStringList();
+    QStringList list = stored();
     list.removeAll(path);
     list.prepend(path);
-    SettingsStore::shared().setValue(key, list.mid(0, maximumCount));
+    QVariantList values;
+    for (const QString& kept : list.mid(0, maximumCount)) {
+        values << storedPath(kept);
+    }
+    SettingsStore::shared().setValue(key, values);
 }
 
 void clear() {

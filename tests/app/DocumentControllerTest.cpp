@@ -6,6 +6,7 @@
 #include "document/ScanDocument.h"
 #include "document/ScanPackage.h"
 #include "model/LibraryModel.h"
+#include "model/SettingsStore.h"
 #include "model/WindowState.h"
 #include "shell/DocumentWindow.h"
 #include "shell/RecentDocuments.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -103,6 +105,9 @@ private slots:
         QCOMPARE(QDir(package).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{QStringLiteral("document.json")});
         QCOMPARE(savedRecordCount(package), 3u);
+        QCOMPARE(RecentDocuments::paths(), QStringList{package});
+        // As an earlier version kept a single one: as text.
+        SettingsStore::shared().setValue(QStringLiteral("recentDocuments"), package);
         QCOMPARE(RecentDocuments::paths(), QStringList{package});
 
         // Saved again in place, without asking.
@@ -329,6 +334,41 @@ private slots:
         QCOMPARE(recordCount(*windows[1]), 2u);
         QCOMPARE(controller.activeWindow(), windows[1]);
         QVERIFY(fixture_->panels->errors.isEmpty());
+    }
+
+    // The settings file keeps such a name as bytes: the next run reopens the window, and the
+    // recent documents list the document, under the name it has on disk.
+    void aDocumentWhoseNameIsNotUtf8ComesBackAtTheNextLaunch() {
+        const QString cafe = writePackage(
+            pathFromNative(nativeBytes(fixture_->path(QStringLiteral("caf"))) + "\xE9.kestrana"),
+            scanOf(2));
+        {
+            DocumentController controller(fixture_->panels);
+            QVERIFY(controller.openDocument(cafe));
+            QCOMPARE(RecentDocuments::paths(), QStringList{cafe}); // Open Recent lists it
+            controller.quit();
+        }
+        flushDeletions();
+        SettingsStore::shared().flush();
+
+        // The next run reads the file afresh, where this one still holds what it wrote.
+        QTemporaryDir nextRun;
+        const QString written = QSettings().fileName();
+        const QString copy =
+            nextRun.filePath(QDir(settingsFolder_.path()).relativeFilePath(written));
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+        QVERIFY(QFile::copy(written, copy));
+        useSettingsIn(nextRun.path());
+        const auto restore = qScopeGuard([this] { useSettingsIn(settingsFolder_.path()); });
+
+        const QVariantList recent = QSettings().value(QStringLiteral("recentDocuments")).toList();
+        QCOMPARE(recent.size(), 1);
+        QCOMPARE(nativeBytes(pathFromStored(recent.first())), nativeBytes(cafe));
+        DocumentController controller(fixture_->panels);
+        controller.launch({});
+        QCOMPARE(controller.windows().size(), 1u);
+        QCOMPARE(nativeBytes(controller.windows().front()->path()), nativeBytes(cafe));
+        QCOMPARE(recordCount(*controller.windows().front()), 2u);
     }
 
     void aQuitThatIsCancelledKeepsTheWindows() {

@@ -234,6 +234,9 @@ private slots:
                                       .toStringList()
                                       .size(),
                                   1, 60000);
+        const QVariantList recent =
+            QSettings(settingsFile, QSettings::IniFormat).value("recentDocuments").toList();
+        QCOMPARE(nativeBytes(pathFromStored(recent.value(0))), document);
         QVERIFY(!running->exitStatus());
     }
 
