@@ -143,7 +143,7 @@ std::vector<MediaRecord> syntheticLibrary(std::size_t count) {
     return records;
 }
 
-std::size_t hashAllTexts(std::span<const MediaRecord> records) {
+std::size_t hashAllTexts(const tarnvik::RecordBlock& records) {
     const std::hash<std::string_view> hash;
     std::size_t sum = 0;
     for (const MediaRecord& r : records) {

@@ -15,6 +15,7 @@
 //   bench_WindowPauses make-document PATH N   writes a package of N sample records
 //   bench_WindowPauses quit FOLDER            chooses FOLDER and quits once its scan is under
 //                                             way; prints the monotonic time of the request
+//   bench_WindowPauses change FOLDER ROUND    changes the tenth of FOLDER's files of ROUND
 //
 // Each phase prints "phase=… seconds=… longest_pause_ms=…"; the end of a scan
 // "peak_rss_mb=… rss_mb=…", and a document "memory=… peak_rss_mb=… rss_mb=…" for the empty
@@ -24,6 +25,7 @@
 #include "DocumentPanels.h"
 #include "DocumentWindow.h"
 #include "FilePanels.h"
+#include "KestranaApp.h"
 #include "LibraryCommands.h"
 #include "document/ScanDocument.h"
 #include "document/ScanPackage.h"
@@ -35,10 +37,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +193,18 @@ void changeTenth(const std::filesystem::path& folder, int round) {
     }
 }
 
+// In a process of its own, as another program changes the library: the list of a million paths
+// it makes is no memory of the application's.
+void changeTenthApart(const QString& folder, int round) {
+    const int status =
+        QProcess::execute(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("change"), folder, QString::number(round)});
+    if (status != 0) {
+        std::fprintf(stderr, "changing the library failed (%d)\n", status);
+        std::exit(1);
+    }
+}
+
 void scanFolder(DocumentController& documents, const LibraryCommands& commands,
                 const QString& folder, int rescans) {
     DocumentWindow* window = documents.newDocument();
@@ -201,7 +217,7 @@ void scanFolder(DocumentController& documents, const LibraryCommands& commands,
             name, [&] { showVideos->trigger(); }, [&] { return countsShown(*window); });
     }
     for (int rescan = 1; rescan <= rescans; ++rescan) {
-        changeTenth(folder.toStdString(), rescan);
+        changeTenthApart(folder, rescan);
         phase(
             "rescan-changed-tenth", [&] { modelOf(*window).rescan(); },
             [&] { return scanDone(*window); });
@@ -268,7 +284,7 @@ void quitDuringScan(DocumentController& documents) {
 int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s scan FOLDER [RESCANS] | document PATH | make-document PATH N | "
-                 "quit FOLDER\n",
+                 "quit FOLDER | change FOLDER ROUND\n",
                  program);
     return 2;
 }
@@ -291,7 +307,13 @@ int main(int argc, char** argv) {
         makeDocument(argv[2], std::stoul(argv[3]));
         return 0;
     }
+    if (mode == "change" && argc == 4) {
+        changeTenth(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
     QApplication app(argc, argv);
+    // As the application does.
+    KestranaApp::limitHeaps();
     app.setOrganizationName(QStringLiteral("zelmor"));
     app.setApplicationName(QStringLiteral("KestranaBench"));
     const QString target = QFile::decodeName(argv[2]);

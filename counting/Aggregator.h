@@ -3,6 +3,7 @@
 #include "Aggregation.h"
 #include "AggregationOptions.h"
 #include "MediaRecord.h"
+#include "RecordBlock.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,10 @@ Aggregation aggregate(std::span<const MediaRecord> records, const AggregationOpt
 // The same, given up as soon as `stop` is asked: then nothing.
 std::optional<Aggregation> aggregate(std::span<const MediaRecord> records,
                                      const AggregationOptions& options, std::stop_token stop);
+// The same for a block's records, in order, wherever they lie.
+Aggregation aggregate(const RecordBlock& records, const AggregationOptions& options = {});
+std::optional<Aggregation> aggregate(const RecordBlock& records, const AggregationOptions& options,
+                                     std::stop_token stop);
 
 // The years a date can give.
 constexpr std::int64_t firstYear = 1900;

@@ -252,50 +252,55 @@ std::optional<MediaRecord> read(const FileList& files, std::size_t index, Metada
     }
 }
 
-// The records of one scan, taken in listing order. While they equal the previous scan's, none
-// is kept: a rescan of an unchanged library holds no second list. The first that differs makes
-// the list, from the previous records matched so far.
+// The records of one scan, taken in listing order. Each that equals the previous scan's record
+// at its place is referred to, not copied: a rescan holds only what changed, and that of an
+// unchanged library nothing at all. A file added, removed or newly failing shifts the places,
+// so a record that differs is also looked for a little further on.
 class RecordSink {
 public:
     // Throws std::bad_alloc, before any record is read, when `room` records cannot be held. The
     // room is reserved, not filled: only the pages that records are written to take memory.
-    RecordSink(std::span<const MediaRecord> previous, std::size_t room,
-               const RecordObserver& observe)
-        : previous_(previous), observe_(observe) {
+    RecordSink(const RecordBlock* previous, std::size_t room, const RecordObserver& observe)
+        : next_(previous ? previous->begin() : RecordBlock::Iterator()),
+          last_(previous ? previous->end() : RecordBlock::Iterator()),
+          previousSize_(previous ? previous->size() : 0), observe_(observe) {
         records_.reserve(room);
     }
 
     // A record goes to the observer where it stays: as nothing outgrows the room, the list
     // never moves.
     void take(MediaRecord&& record) {
-        if (!diverged_) {
-            if (matched_ < previous_.size() && record == previous_[matched_]) {
-                observe(previous_[matched_++]);
-                return;
-            }
-            diverge();
+        if (const MediaRecord* before = find(record)) {
+            records_.refer(*before);
+            ++referred_;
+            observe(*before);
+            return;
         }
         observe(records_.add(record));
     }
 
     // Moves the records into `result`, or tells it that they are the previous ones.
     void finish(Result& result) {
-        result.matchesPrevious = !diverged_ && matched_ == previous_.size();
-        if (result.matchesPrevious) {
-            return;
+        result.matchesPrevious = referred_ == previousSize_ && records_.size() == referred_;
+        if (!result.matchesPrevious) {
+            records_.settle();
+            result.records = std::move(records_);
         }
-        if (!diverged_) {
-            diverge();
-        }
-        result.records = std::move(records_);
     }
 
 private:
-    void diverge() {
-        diverged_ = true;
-        for (const MediaRecord& record : previous_.first(matched_)) {
-            records_.add(record);
+    // The previous record equal to `record` at the place it was expected or a few further on,
+    // which places the next one after it; null when there is none.
+    const MediaRecord* find(const MediaRecord& record) {
+        constexpr int lookAhead = 8;
+        auto at = next_;
+        for (int step = 0; step <= lookAhead && at != last_; ++step, ++at) {
+            if (*at == record) {
+                next_ = std::next(at);
+                return &*at;
+            }
         }
+        return nullptr;
     }
 
     void observe(const MediaRecord& record) const {
@@ -304,10 +309,11 @@ private:
         }
     }
 
-    std::span<const MediaRecord> previous_;
+    RecordBlock::Iterator next_;
+    RecordBlock::Iterator last_;
+    std::size_t previousSize_;
     const RecordObserver& observe_;
-    std::size_t matched_ = 0;
-    bool diverged_ = false;
+    std::size_t referred_ = 0;
     RecordBlock records_;
 };
 
@@ -360,8 +366,8 @@ struct Work {
     static constexpr std::size_t kRing = 4096;
 
     Work(std::vector<Segment> pieces, std::size_t ringSize, const Progress& report,
-         const Listed& whenListed, std::stop_token stopToken,
-         std::span<const MediaRecord> previousRecords, const RecordObserver& observer)
+         const Listed& whenListed, std::stop_token stopToken, const RecordBlock* previousRecords,
+         const RecordObserver& observer)
         : segments(std::move(pieces)), ready(segments.size()), progress(report), listed(whenListed),
           stop(std::move(stopToken)), previous(previousRecords), observe(observer),
           ring(std::min(ringSize, kRing)) {}
@@ -371,7 +377,7 @@ struct Work {
     const Progress& progress;
     const Listed& listed;
     std::stop_token stop;
-    std::span<const MediaRecord> previous;
+    const RecordBlock* previous;
     const RecordObserver& observe;
     // The pieces handed over, and their files: the first `listedFiles` of the list are known.
     std::mutex listLock; // guards the writes of the three below
@@ -898,7 +904,7 @@ FileList listFiles(const std::filesystem::path& folder, std::stop_token stop) {
 }
 
 Result scan(const FileList& files, int concurrency, const Progress& progress, std::stop_token stop,
-            std::span<const MediaRecord> previous, const RecordObserver& observe) {
+            const RecordBlock* previous, const RecordObserver& observe) {
     const int root = files.empty() ? -1 : ::open(files.root().c_str(), kFolderFlags);
     std::vector<Segment> whole(1);
     whole[0] = {&files, 0, files.size(), root, nullptr, 0, nullptr};
@@ -915,7 +921,7 @@ Result scan(const FileList& files, int concurrency, const Progress& progress, st
 }
 
 Result scanFolder(const std::filesystem::path& folder, int concurrency, const Progress& progress,
-                  const Listed& listed, std::stop_token stop, std::span<const MediaRecord> previous,
+                  const Listed& listed, std::stop_token stop, const RecordBlock* previous,
                   const RecordObserver& observe) {
     ListedFolders folders;
     auto root = readFolder(::open(folder.c_str(), kFolderFlags), folders);

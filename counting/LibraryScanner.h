@@ -62,10 +62,11 @@ FileList listFiles(const std::filesystem::path& folder, std::stop_token stop = {
 // files, unless `stop` is requested: then each worker ends after the file it is reading, and the
 // result holds only the files read so far. A rescan passes the records of the last scan as
 // `previous`: when it reads just those, the result has matchesPrevious set and no records of
-// its own (the previous ones stand for them), and no second list of them was ever held. Each
-// record goes to `observe` as soon as those before it have, while later files are read.
+// its own (the previous ones stand for them). Otherwise the result refers to each previous
+// record that equals the one read at its place, so `previous` must outlive it. Each record
+// goes to `observe` as soon as those before it have, while later files are read.
 Result scan(const FileList& files, int concurrency, const Progress& progress = {},
-            std::stop_token stop = {}, std::span<const MediaRecord> previous = {},
+            std::stop_token stop = {}, const RecordBlock* previous = nullptr,
             const RecordObserver& observe = {});
 
 // Lists `folder` as listFiles does and reads its files as scan does, with the same result, but
@@ -74,7 +75,7 @@ Result scan(const FileList& files, int concurrency, const Progress& progress = {
 // requested, neither listing nor reading goes further.
 Result scanFolder(const std::filesystem::path& folder, int concurrency,
                   const Progress& progress = {}, const Listed& listed = {},
-                  std::stop_token stop = {}, std::span<const MediaRecord> previous = {},
+                  std::stop_token stop = {}, const RecordBlock* previous = nullptr,
                   const RecordObserver& observe = {});
 
 } // namespace tarnvik::LibraryScanner

@@ -3,12 +3,34 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 
 namespace tarnvik {
+
+namespace {
+
+// The room of the last first window this thread let go, kept for its next file: a scan then
+// does not take one from the allocator and give it back per file, churn that, among the long-
+// lived texts of the records, kept freed pages from going back to the system.
+struct Spare {
+    std::unique_ptr<char[]> bytes;
+    std::size_t room = 0;
+};
+thread_local Spare spare;
+
+} // namespace
 
 PrefetchedByteSource::PrefetchedByteSource(const ByteSource& inner, std::size_t length)
     : inner_(inner), size_(inner.size()), length_(std::max<std::size_t>(length, 1)) {
     fetch(0);
+}
+
+PrefetchedByteSource::~PrefetchedByteSource() {
+    Window& first = windows_[0];
+    if (first.bytes && first.room >= spare.room) {
+        spare.bytes = std::move(first.bytes);
+        spare.room = first.room;
+    }
 }
 
 const PrefetchedByteSource::Window* PrefetchedByteSource::fetch(std::uint64_t offset) const {
@@ -19,7 +41,13 @@ const PrefetchedByteSource::Window* PrefetchedByteSource::fetch(std::uint64_t of
     window.offset = offset;
     const auto wanted = std::size_t(std::min<std::uint64_t>(length_, size_ - offset));
     // Left uninitialised: the read overwrites what it keeps, and only that is ever looked at.
-    window.bytes = std::make_unique_for_overwrite<char[]>(wanted);
+    if (windowCount_ == 1 && spare.room >= wanted) {
+        window.bytes = std::move(spare.bytes);
+        window.room = std::exchange(spare.room, 0);
+    } else {
+        window.bytes = std::make_unique_for_overwrite<char[]>(wanted);
+        window.room = wanted;
+    }
     window.size = inner_.read(offset, window.bytes.get(), wanted);
     return &window;
 }

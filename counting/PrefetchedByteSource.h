@@ -14,6 +14,9 @@ namespace tarnvik {
 class PrefetchedByteSource final : public ByteSource {
 public:
     explicit PrefetchedByteSource(const ByteSource& inner, std::size_t length = 64u << 10);
+    ~PrefetchedByteSource() override;
+    PrefetchedByteSource(const PrefetchedByteSource&) = delete;
+    PrefetchedByteSource& operator=(const PrefetchedByteSource&) = delete;
 
     std::uint64_t size() const override { return size_; }
     std::size_t read(std::uint64_t offset, void* into, std::size_t length) const override;
@@ -25,6 +28,7 @@ private:
     struct Window {
         std::uint64_t offset = 0;
         std::size_t size = 0;
+        std::size_t room = 0;
         std::unique_ptr<char[]> bytes;
     };
 

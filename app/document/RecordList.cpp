@@ -14,6 +14,8 @@ namespace kestrana {
 
 struct RecordList::Block {
     tarnvik::RecordBlock records;
+    // The blocks whose records `records` refers to.
+    std::vector<std::shared_ptr<const Block>> lenders;
     mutable std::mutex mutex;
     // guarded by mutex
     mutable std::unordered_map<tarnvik::AggregationOptions,
@@ -36,7 +38,25 @@ void RecordList::release(const Block* block) {
 }
 
 RecordList::RecordList(tarnvik::RecordBlock records)
-    : block_(new Block{std::move(records), {}, {}}, release) {}
+    : block_(new Block{std::move(records), {}, {}, {}}, release) {}
+
+RecordList::RecordList(tarnvik::RecordBlock records, const RecordList& lender) {
+    if (!records.refers()) {
+        *this = RecordList(std::move(records));
+        return;
+    }
+    // Each rescan that refers to the one before keeps that one's lenders too; past a few, the
+    // records are copied into a block of their own, so that the records of many rescans ago
+    // that nothing shows any more are not kept without end.
+    constexpr std::size_t mostLenders = 8;
+    std::vector<std::shared_ptr<const Block>> lenders = lender.block_->lenders;
+    lenders.push_back(lender.block_);
+    if (lenders.size() > mostLenders) {
+        *this = RecordList(records.copied());
+        return;
+    }
+    block_.reset(new Block{std::move(records), std::move(lenders), {}, {}}, release);
+}
 
 RecordList::RecordList(std::vector<tarnvik::MediaRecord> records)
     : RecordList(tarnvik::RecordBlock(std::move(records))) {}
@@ -44,19 +64,16 @@ RecordList::RecordList(std::vector<tarnvik::MediaRecord> records)
 RecordList::RecordList(std::initializer_list<tarnvik::MediaRecord> records)
     : RecordList(std::vector<tarnvik::MediaRecord>(records)) {}
 
-std::size_t RecordList::size() const {
-    return block_ ? block_->records.size() : 0;
-}
-
-const tarnvik::MediaRecord* RecordList::begin() const {
-    return block_ ? block_->records.begin() : nullptr;
+const tarnvik::RecordBlock& RecordList::block() const {
+    static const tarnvik::RecordBlock none;
+    return block_ ? block_->records : none;
 }
 
 std::shared_ptr<const tarnvik::Aggregation>
 RecordList::aggregation(const tarnvik::AggregationOptions& options) const {
     if (!block_) {
         return std::make_shared<const tarnvik::Aggregation>(
-            tarnvik::Aggregator::aggregate({}, options));
+            tarnvik::Aggregator::aggregate(tarnvik::RecordBlock(), options));
     }
     if (auto found = counted(options)) {
         return found;

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace kestrana {
@@ -25,16 +24,19 @@ public:
     RecordList() = default;
     // Takes the records over (no copy); implicit, so a list of records is a RecordList.
     RecordList(tarnvik::RecordBlock records);
+    // Takes over records that may refer to those of `lender` (a rescan's, which refers to the
+    // unchanged records of the scan before), keeping what they refer to.
+    RecordList(tarnvik::RecordBlock records, const RecordList& lender);
     RecordList(std::vector<tarnvik::MediaRecord> records);
     RecordList(std::initializer_list<tarnvik::MediaRecord> records);
 
-    std::size_t size() const;
+    const tarnvik::RecordBlock& block() const;
+    std::size_t size() const { return block().size(); }
     bool empty() const { return size() == 0; }
-    const tarnvik::MediaRecord* begin() const;
-    const tarnvik::MediaRecord* end() const { return begin() + size(); }
-    const tarnvik::MediaRecord& operator[](std::size_t index) const { return begin()[index]; }
-    const tarnvik::MediaRecord& front() const { return *begin(); }
-    operator std::span<const tarnvik::MediaRecord>() const { return {begin(), size()}; }
+    tarnvik::RecordBlock::Iterator begin() const { return block().begin(); }
+    tarnvik::RecordBlock::Iterator end() const { return block().end(); }
+    const tarnvik::MediaRecord& operator[](std::size_t index) const { return block()[index]; }
+    const tarnvik::MediaRecord& front() const { return block().front(); }
 
     // The aggregation of these records under `options`, counted at the first request for the
     // block and then kept with it. Any thread.

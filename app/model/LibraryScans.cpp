@@ -15,6 +15,9 @@
 
 #include <QDir>
 #include <QUuid>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -205,17 +208,23 @@ void LibraryModel::scanFiles() {
             }
         };
         auto result = tarnvik::LibraryScanner::scanFolder(nativePath(scanRoot), 8, reportDone,
-                                                          listed, stop, previous, count);
+                                                          listed, stop, &previous.block(), count);
         const double duration = stopwatch.seconds();
         qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total.load()), duration);
         // A rescan that finds what the last one found keeps the block the file and its undo
-        // steps already hold; the scanner never made a second one.
+        // steps already hold; one that finds some of it refers to those records.
         RecordList records =
-            result.matchesPrevious ? previous : RecordList(std::move(result.records));
+            result.matchesPrevious ? previous : RecordList(std::move(result.records), previous);
         if (tally) {
             records.attach(options, std::move(*tally).assemble());
         }
         countAhead(records);
+#ifdef __GLIBC__
+        // What the readers took and gave back file by file lies scattered among the records'
+        // texts in the workers' heaps, where the allocator keeps it: a million files leave
+        // tens of megabytes resident that nothing uses.
+        malloc_trim(0);
+#endif
         post(std::move(model), stop,
              [records = std::move(records), duration, libraryRoot](LibraryModel& m) mutable {
                  m.finishScan(std::move(records), false, duration, libraryRoot);
@@ -244,7 +253,7 @@ void LibraryModel::recount(const tarnvik::AggregationOptions& options) {
         ScanThreads::shared().start([model = shared_from_this(), records = file_.records, options,
                                      generation = fileGeneration_](std::stop_token stop) mutable {
             std::optional<tarnvik::Aggregation> counted =
-                tarnvik::Aggregator::aggregate(records, options, stop);
+                tarnvik::Aggregator::aggregate(records.block(), options, stop);
             if (!counted) {
                 return;
             }

@@ -20,10 +20,14 @@
 
 #include <QSettings>
 #include <csignal>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kestrana {
 
 KestranaApp::KestranaApp(int& argc, char** argv) : QApplication(argc, argv) {
+    limitHeaps();
     // A save past the user's file-size limit then fails with EFBIG and is reported like one on
     // a full disk, instead of ending the program with every unsaved change.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -37,6 +41,12 @@ KestranaApp::KestranaApp(int& argc, char** argv) : QApplication(argc, argv) {
     for (int index = 0; index < argc; ++index) {
         nativeArguments_ << pathFromNative(argv[index]);
     }
+}
+
+void KestranaApp::limitHeaps() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
+#endif
 }
 
 const QString& KestranaApp::updateFeedURL() {

@@ -227,36 +227,50 @@ private slots:
     }
 
     // Rescanning an unchanged library must not add a block of records per undo step; a rescan
-    // that finds a change gives the new records, and Undo and Redo switch between the blocks.
+    // that finds a change gives the new records, refers to the unchanged ones where they are,
+    // and Undo and Redo switch between the blocks.
     void aRescanOfAnUnchangedLibraryKeepsItsBlock() {
         const QString folder =
             testing::makeFolder(fixture.path("Same"), {"a.mov", "sub/b.mov", "c.mov"});
         auto model = fixture.makeModel(testing::fileWithLibrary(folder));
         model->rescan();
         QVERIFY(testing::waitForScan(*model));
-        const RecordList first = model->file().records;
+        RecordList first = model->file().records;
 
         model->rescan();
         QVERIFY(testing::waitForScan(*model));
         QVERIFY(model->file().records.sharesBlockWith(first));
         QCOMPARE(fixture.stack->count(), 2);
 
-        QVERIFY(QDir(folder).rename("sub/b.mov", "sub/b2.mov"));
+        QVERIFY(QDir(folder).rename("sub/b.mov", "sub/b0.mov"));
         model->rescan();
         QVERIFY(testing::waitForScan(*model));
-        const RecordList changed = model->file().records;
+        RecordList changed = model->file().records;
         QVERIFY(!changed.sharesBlockWith(first));
-        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b2.mov", "c.mov"}));
-        // Only the renamed file's record differs, where it stands.
+        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b0.mov", "c.mov"}));
+        // Only the renamed file's record differs, where it stands; the others are the first
+        // scan's records themselves.
         QCOMPARE(changed.size(), first.size());
         for (std::size_t i = 0; i < changed.size(); ++i) {
-            QCOMPARE(changed[i] == first[i], first[i].fileName != "b.mov");
+            QCOMPARE(&changed[i] == &first[i], first[i].fileName != "b.mov");
         }
 
         fixture.stack->undo();
         QVERIFY(model->file().records.sharesBlockWith(first));
         fixture.stack->redo();
         QVERIFY(model->file().records.sharesBlockWith(changed));
+
+        // Many rescans, each referring to the one before, keep what they refer to after every
+        // earlier list has gone.
+        for (int i = 1; i <= 12; ++i) {
+            QVERIFY(QDir(folder).rename(QStringLiteral("sub/b%1.mov").arg(i - 1),
+                                        QStringLiteral("sub/b%1.mov").arg(i)));
+            model->rescan();
+            QVERIFY(testing::waitForScan(*model));
+        }
+        fixture.stack->clear();
+        first = changed = RecordList();
+        QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b12.mov", "c.mov"}));
     }
 
     // A library that cannot be read when its scan starts says why in the user's language, not in

@@ -1,7 +1,6 @@
 #include "document/ScanDocument.h"
 
 #include "Aggregator.h"
-#include "Aggregator.h"
 #include "LibraryTestSupport.h"
 #include "document/Bookmark.h"
 #include "model/LibraryModel.h"
@@ -103,7 +102,7 @@ private slots:
         for (const auto& count : counted) {
             QCOMPARE(count, records.aggregation({}));
         }
-        QVERIFY(*records.aggregation({}) == tarnvik::Aggregator::aggregate(records));
+        QVERIFY(*records.aggregation({}) == tarnvik::Aggregator::aggregate(records.block()));
         QVERIFY(records.aggregation(noVideos) != records.aggregation({}));
         QCOMPARE(records.aggregation(noVideos), records.aggregation(noVideos));
         QCOMPARE(RecordList().aggregation({})->total(), 0);

@@ -279,7 +279,7 @@ TEST(Aggregator, CountersAndLivePhotoClips) {
     for (const auto& c : cases) {
         EXPECT_EQ(countersOf(Aggregator::aggregate(c.records, c.options)), c.expected) << c.what;
     }
-    EXPECT_EQ(Aggregator::aggregate({}), Aggregation{});
+    EXPECT_EQ(Aggregator::aggregate(RecordBlock()), Aggregation{});
 }
 
 std::vector<std::string> lensNames(const Aggregation& aggregation) {

@@ -468,7 +468,7 @@ TEST(LibraryScannerScan, oneWorkerKeepsTheListingOrder) {
     EXPECT_TRUE(progress.values.empty());
 }
 
-std::vector<std::string> describe(std::span<const MediaRecord> records) {
+std::vector<std::string> describe(const tarnvik::RecordBlock& records) {
     std::vector<std::string> described;
     for (const MediaRecord& record : records) {
         described.push_back(std::string(record.fileName) + " " + std::string(record.make));
@@ -520,19 +520,22 @@ TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
         const auto fresh = LibraryScanner::scan(files, 1);
         std::vector<const MediaRecord*> observed;
         const auto rescan = LibraryScanner::scan(
-            files, 8, {}, {}, previous,
+            files, 8, {}, {}, &previous,
             [&observed](const MediaRecord& record) { observed.push_back(&record); });
         EXPECT_EQ(rescan.matchesPrevious, std::string_view(change) == "nothing");
-        EXPECT_EQ(describe(rescan.matchesPrevious ? previous : rescan.records),
-                  describe(fresh.records));
-        // Every record is observed in order, where it stays: the previous ones matched, then
-        // those of the scan's own list.
+        const Records& held = rescan.matchesPrevious ? previous : rescan.records;
+        EXPECT_EQ(describe(held), describe(fresh.records));
+        // Every record is observed in order, where it stays; a record equal to a previous one
+        // is that one, not a copy, even when files before it were added or removed.
         ASSERT_EQ(observed.size(), fresh.records.size());
+        std::size_t referred = 0;
         for (std::size_t i = 0; i < observed.size(); ++i) {
-            const bool kept = (observed[i] >= previous.begin() && observed[i] < previous.end()) ||
-                              observed[i] == rescan.records.begin() + i;
-            EXPECT_TRUE(kept && *observed[i] == fresh.records[i]) << i;
+            EXPECT_TRUE(observed[i] == &held[i] && *observed[i] == fresh.records[i]) << i;
+            referred += observed[i] >= &previous.front() && observed[i] <= &previous.back();
         }
+        const bool oneNew = std::string_view(change) == "a camera" ||
+                            std::string_view(change) == "a picture added";
+        EXPECT_EQ(referred, fresh.records.size() - oneNew);
         EXPECT_TRUE(!rescan.matchesPrevious || rescan.records.empty());
         EXPECT_EQ(rescan.failed, fresh.failed);
         EXPECT_EQ(rescan.skipped, 1);

@@ -1,5 +1,6 @@
 #include "RecordBlock.h"
 
+#include "Aggregator.h"
 #include "JsonFields.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,47 @@ TEST(RecordBlockTest, ARecordDecodedIntoABlockEqualsOneDecodedAlone) {
     EXPECT_EQ(first, alone);
     EXPECT_EQ(first.tabSeparatedLine(), alone.tabSeparatedLine());
     EXPECT_EQ(first.make.data(), second.make.data());
+}
+
+// A rescan's block refers to the earlier block's records that did not change, in place, among
+// records of its own: it reads, counts and copies as the same records held in one list.
+TEST(RecordBlockTest, ReferredRecordsReadInPlaceAmongTheBlocksOwn) {
+    std::vector<MediaRecord> first;
+    for (int i = 0; i < 6; ++i) {
+        first.push_back(shot("IMG_" + std::to_string(i) + ".JPG", "Canon EOS R" + std::to_string(i),
+                             "2023:07:14 10:22:31"));
+    }
+    RecordBlock earlier;
+    for (const MediaRecord& record : first) {
+        earlier.add(record);
+    }
+    std::vector<MediaRecord> expected = first;
+    expected[0].model = "Canon EOS R8";
+    expected[3].lensModel = "RF50mm F1.8 STM";
+    RecordBlock rescan;
+    rescan.reserve(expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == earlier[i]) {
+            rescan.refer(earlier[i]);
+        } else {
+            rescan.add(expected[i]);
+        }
+    }
+    ASSERT_TRUE(rescan.refers());
+    EXPECT_EQ(rescan, expected);
+    EXPECT_EQ(rescan.pieces().size(), 4u); // own, referred, own, referred
+    for (const std::size_t i : {1u, 2u, 4u, 5u}) {
+        EXPECT_EQ(&rescan[i], &earlier[i]) << i;
+    }
+    EXPECT_EQ(rescan.back().fileName, "IMG_5.JPG");
+    const tarnvik::AggregationOptions options;
+    EXPECT_EQ(tarnvik::Aggregator::aggregate(rescan, options),
+              tarnvik::Aggregator::aggregate(expected, options));
+
+    const RecordBlock copy = rescan.copied();
+    earlier = RecordBlock();
+    EXPECT_FALSE(copy.refers());
+    EXPECT_EQ(copy, expected);
 }
 
 } // namespace
