@@ -24,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -168,6 +169,8 @@ struct ScanOutcome {
 // As the application scans: the files are read while the rest are listed, and the records
 // counted in order while later files are read.
 std::size_t runScan(const char* folder, Kept& kept) {
+    // The application's threads share two heaps (KestranaApp::limitHeaps).
+    mallopt(M_ARENA_MAX, 2);
     const auto outcome = std::make_shared<ScanOutcome>();
     kept = outcome;
     std::atomic<std::int64_t> last{0};

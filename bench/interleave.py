@@ -9,7 +9,9 @@ first run pays, so nothing is run twice in one process.
 
 COMMAND is split as a shell splits words; give "sh -c '...'" for redirections. Lines of a
 run's output that match --show (every line by default) are printed under it. A run that prints
-"seconds=S" reports the seconds of its work too. The first command is set against each of the
+"seconds=S" reports the seconds of its work too. A run that prints "peak_rss_mb=M" reports its
+own peak, which stands for the measured one: the peak time measures is the largest of the
+process and the processes it started, which the window benchmark starts to change a library. The first command is set against each of the
 others: the ratio of their first runs and of their best.
 """
 import argparse
@@ -39,6 +41,9 @@ def run(command):
     lines = finished.stdout.splitlines()
     peaks = [line for line in lines if line.startswith(PEAK)]
     peak = int(peaks[-1][len(PEAK):]) * 1024 / 1e6 if peaks else float("nan")
+    own = re.findall(r"^peak_rss_mb=([0-9.]+)", finished.stdout, re.MULTILINE)
+    if own:
+        peak = float(own[-1])
     output = "\n".join(line for line in lines if not line.startswith(PEAK))
     return wall, peak, finished.returncode, output
 
