@@ -20,7 +20,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
 #include <utility>
 
 namespace tarnvik::LibraryScanner {
@@ -318,7 +317,7 @@ private:
 };
 
 // Where the record of a file waits for the sink.
-enum class Held : std::uint8_t { unsettled, nothing, inRing, ahead };
+enum class Held : std::uint8_t { unsettled, nothing, inRing };
 
 // A piece of the list being read: the files [first, first + count) of `files`, whose folder 0
 // is `name` within the open folder `parent`, or `parent` itself when there is no name.
@@ -361,8 +360,8 @@ private:
 // neither moved between lists nor held longer than the workers are apart. Nothing is set up
 // per file beforehand but a mark, so the workers start at once.
 struct Work {
-    // Records wait in a ring of this many, by file; one read further ahead than the ring reaches
-    // (the workers passed a slow file) waits aside.
+    // Records wait in a ring of this many, by file: no worker reads further ahead of the sink,
+    // so that however slow the sink or one file, the records waiting never take more.
     static constexpr std::size_t kRing = 4096;
 
     Work(std::vector<Segment> pieces, std::size_t ringSize, const Progress& report,
@@ -390,9 +389,8 @@ struct Work {
     // The holder of sinkLock takes settled files in order, and publishes how many in `taken`:
     // the ring's place of file i is free once i - kRing is taken.
     std::vector<MediaRecord> ring;
-    std::mutex aheadLock;
-    std::unordered_map<std::size_t, MediaRecord> ahead; // by file; guarded by aheadLock
     std::atomic<std::size_t> taken{0};
+    std::atomic<int> waiting{0};      // workers waiting in waitForMore
     std::mutex sinkLock;              // guards sink, and the writes of `taken`
     std::optional<RecordSink> sink;   // made once the list's length is known
     std::atomic<bool> sinking{false}; // sink is made
@@ -426,7 +424,7 @@ struct Work {
             const bool known = sinking.load(std::memory_order_acquire);
             const std::size_t limit = takeLimit();
             const auto next = nextIndex.takeBelow(std::int64_t(limit));
-            if (!next && known) {
+            if (!next && known && limit == listedFiles.load(std::memory_order_acquire)) {
                 break;
             }
             if (!next) {
@@ -467,7 +465,7 @@ struct Work {
             sink.emplace(previous, listedFiles.load(), observe);
         }
         for (std::size_t index = taken; index < listedFiles; ++index) {
-            hand(index, heldAt(index));
+            hand(index, markOf(index).load(std::memory_order_acquire));
         }
         sink->finish(result);
         result.skipped = skipped;
@@ -544,18 +542,22 @@ private:
         failed = true;
     }
 
-    // How far the workers may take files: as far as the list is known, but while its length is
-    // not, no further than the ring holds their records. Records read further ahead would wait
-    // aside until the sink is made, and then keep it from ever catching up.
+    // How far the workers may take files: as far as the list is known, and no further than the
+    // ring holds their records beyond those the sink has taken (none before it is made).
     std::size_t takeLimit() const {
-        const std::size_t files = listedFiles.load(std::memory_order_acquire);
-        return sinking.load(std::memory_order_acquire) ? files : std::min(files, ring.size());
+        return std::min(listedFiles.load(std::memory_order_acquire),
+                        taken.load(std::memory_order_seq_cst) + ring.size());
     }
 
+    // Until the workers may take more files than `limit`, or none will come.
     void waitForMore(std::size_t limit) {
         std::unique_lock guard(listLock);
-        moreListed.wait(guard, stop,
-                        [&] { return failed.load() || sinking.load() || takeLimit() > limit; });
+        waiting.fetch_add(1, std::memory_order_seq_cst);
+        moreListed.wait(guard, stop, [&] {
+            return failed.load() || takeLimit() > limit ||
+                   (sinking.load() && limit == listedFiles.load());
+        });
+        waiting.fetch_sub(1, std::memory_order_relaxed);
     }
 
     // The list's length is known: the records may go to the sink, and the counts out.
@@ -582,6 +584,9 @@ private:
         for (std::int64_t count = 1; progress && count <= reached; ++count) {
             progress(count);
         }
+        // The records read while the list grew have waited for the sink, and the workers with
+        // them.
+        drain();
     }
 
     // The piece holding file `index`, among those handed over.
@@ -594,48 +599,67 @@ private:
             1);
     }
 
-    Held heldAt(std::size_t index) {
+    // The mark of file `index`, at or after the one `taken`.
+    std::atomic<Held>& markOf(std::size_t index) {
         Segment* piece = &segments[takenSegment];
         while (index >= piece->start + piece->count) {
             piece = &segments[++takenSegment];
         }
-        return piece->held[index - piece->start].load(std::memory_order_acquire);
+        return piece->held[index - piece->start];
     }
 
     // Whoever finds the sink free hands it what has settled in order: no worker waits for
     // another, and the end of the scan takes whatever is left.
     void settle(std::size_t index, std::atomic<Held>& mark, std::optional<MediaRecord>&& record) {
-        Held where = Held::nothing;
-        if (record && index < taken.load(std::memory_order_acquire) + ring.size()) {
+        // A file taken is within the ring's reach of those the sink has taken.
+        if (record) {
             ring[index % ring.size()] = std::move(*record);
-            where = Held::inRing;
-        } else if (record) {
-            const std::lock_guard aside(aheadLock);
-            ahead.emplace(index, std::move(*record));
-            where = Held::ahead;
         }
-        mark.store(where, std::memory_order_release);
-        const std::unique_lock guard(sinkLock, std::try_to_lock);
-        if (!guard || !sinking.load(std::memory_order_acquire)) {
-            return;
-        }
-        const std::size_t known = listedFiles.load(std::memory_order_acquire);
-        for (std::size_t next = taken.load(std::memory_order_relaxed); next < known; ++next) {
-            where = heldAt(next);
-            if (where == Held::unsettled) {
+        mark.store(record ? Held::inRing : Held::nothing, std::memory_order_seq_cst);
+        drain();
+    }
+
+    // A worker that settles the next file just as the sink's holder looked at it finds the sink
+    // taken and leaves it; so the holder looks again once it has let go, and no settled file
+    // waits, with the workers held back behind it, for a later one.
+    void drain() {
+        bool advanced = false;
+        for (;;) {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            std::unique_lock guard(sinkLock, std::try_to_lock);
+            if (!guard || !sinking.load(std::memory_order_acquire)) {
                 break;
             }
-            hand(next, where);
-            taken.store(next + 1, std::memory_order_release);
+            const std::size_t known = listedFiles.load(std::memory_order_acquire);
+            std::size_t next = taken.load(std::memory_order_relaxed);
+            std::atomic<Held>* unsettled = nullptr;
+            for (; next < known; ++next) {
+                std::atomic<Held>& mark = markOf(next);
+                const Held where = mark.load(std::memory_order_acquire);
+                if (where == Held::unsettled) {
+                    unsettled = &mark;
+                    break;
+                }
+                hand(next, where);
+                taken.store(next + 1, std::memory_order_seq_cst);
+                advanced = true;
+            }
+            guard.unlock();
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (!unsettled || unsettled->load(std::memory_order_seq_cst) == Held::unsettled) {
+                break;
+            }
+        }
+        if (advanced && waiting.load(std::memory_order_seq_cst) > 0) {
+            // Taken under listLock, so that no worker about to wait misses it.
+            { const std::lock_guard guard(listLock); }
+            moreListed.notify_all();
         }
     }
 
     void hand(std::size_t index, Held where) {
         if (where == Held::inRing) {
             sink->take(std::move(ring[index % ring.size()]));
-        } else if (where == Held::ahead) {
-            const std::lock_guard aside(aheadLock);
-            sink->take(std::move(ahead.extract(index).mapped()));
         }
     }
 };

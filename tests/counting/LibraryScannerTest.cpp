@@ -21,6 +21,8 @@
 #include <stop_token>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <thread>
 #include <unistd.h>
 
 using namespace tarnvik;
@@ -533,8 +535,8 @@ TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
             EXPECT_TRUE(observed[i] == &held[i] && *observed[i] == fresh.records[i]) << i;
             referred += observed[i] >= &previous.front() && observed[i] <= &previous.back();
         }
-        const bool oneNew = std::string_view(change) == "a camera" ||
-                            std::string_view(change) == "a picture added";
+        const bool oneNew =
+            std::string_view(change) == "a camera" || std::string_view(change) == "a picture added";
         EXPECT_EQ(referred, fresh.records.size() - oneNew);
         EXPECT_TRUE(!rescan.matchesPrevious || rescan.records.empty());
         EXPECT_EQ(rescan.failed, fresh.failed);
@@ -643,6 +645,35 @@ TEST(LibraryScannerFolder, readsWhatAListingAndAScanOfItRead) {
     EXPECT_EQ(countsBeforeListed, 0u);
     std::sort(counts.begin(), counts.end());
     EXPECT_EQ(counts, oneTo(60 * 81));
+}
+
+// However slow the sink, the workers read no further ahead of it than the records waiting in
+// order may reach: a busy machine that keeps the sink from running costs time, not memory.
+TEST(LibraryScannerFolder, theWorkersWaitForASlowSink) {
+    TempFolder folder;
+    constexpr int files = 12'000;
+    for (int i = 0; i < files; ++i) {
+        folder.write("d" + std::to_string(i % 12) + "/" + std::to_string(i) + ".jpg", jpeg("Cam"));
+    }
+    std::atomic<std::int64_t> finished{0};
+    std::int64_t observed = 0; // the observer is called one call at a time
+    std::int64_t mostAhead = 0;
+    const auto result = LibraryScanner::scanFolder(
+        folder.root(), 8,
+        [&finished](std::int64_t count) {
+            std::int64_t seen = finished.load();
+            while (seen < count && !finished.compare_exchange_weak(seen, count)) {
+            }
+        },
+        {}, {}, {},
+        [&](const MediaRecord&) {
+            ++observed;
+            mostAhead = std::max(mostAhead, finished.load() - observed);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        });
+    ASSERT_EQ(result.records.size(), std::size_t(files));
+    // 4,096 records wait in order at most, besides the file each of the 8 workers holds.
+    EXPECT_LE(mostAhead, 4096 + 8);
 }
 
 TEST(LibraryScannerFolder, aFolderThatCannotBeListedReadsAsEmpty) {
