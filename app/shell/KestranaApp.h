@@ -23,8 +23,8 @@ public:
 
     // Lets the threads of the process take their memory from two heaps, not one each (glibc).
     // The scan's readers free what they take file by file among the texts the records keep;
-    // with a heap per reader that freed memory stayed resident, up to 40% of a scan's memory,
-    // and more or less of it from one run to the next. Done as the application starts.
+    // with a heap per reader that freed memory stayed resident: a million-file scan kept 25 MB
+    // more, three rescans of it 30 to 50 MB. Done as the application starts.
     static void limitHeaps();
 
     // What "Check for Updates…" brings forward: the settings window on its General tab.
