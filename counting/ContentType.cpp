@@ -254,8 +254,8 @@ std::optional<ExtensionType> forExtension(std::string_view extension) {
     return std::nullopt;
 }
 
-std::string mimeTypeOrIdentifier(std::string_view identifier) {
-    return std::string(UniformTypes::preferredMimeType(identifier).value_or(identifier));
+std::string_view mimeTypeOrIdentifier(std::string_view identifier) {
+    return UniformTypes::preferredMimeType(identifier).value_or(identifier);
 }
 
 Format formatOf(std::string_view head) {

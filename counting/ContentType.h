@@ -23,7 +23,7 @@ std::optional<ExtensionType> forExtension(std::string_view extension);
 
 // The preferred MIME type of a type identifier, or the identifier itself when the type has
 // none (the MIME type that a picture record carries).
-std::string mimeTypeOrIdentifier(std::string_view identifier);
+std::string_view mimeTypeOrIdentifier(std::string_view identifier);
 
 // Picture formats told apart by their first bytes.
 enum class Format {

@@ -239,12 +239,13 @@ private:
 
 // Reads a picture or movie; absent when a picture gives no record.
 std::optional<MediaRecord> read(const FileList& files, std::size_t index, MetadataReader::Kind kind,
-                                FolderOpener& folders) {
+                                FolderOpener& folders, TextScratch& texts) {
     const std::string_view name = files.name(index);
     try {
         const FileByteSource source(folders.open(files.folder(index)), name.data());
-        return kind == MetadataReader::Kind::image ? MetadataReader::readImage(source, name)
-                                                   : MetadataReader::readMovie(source, name);
+        return kind == MetadataReader::Kind::image
+                   ? MetadataReader::readImage(source, name, &texts)
+                   : MetadataReader::readMovie(source, name, &texts);
     } catch (const std::exception&) {
         // Out of memory on one odd file costs that file, not the scan.
         return std::nullopt;
@@ -387,8 +388,13 @@ struct Work {
     std::atomic<bool> failed{false}; // memory ran out outside any one file
     std::exception_ptr failure;
     // The holder of sinkLock takes settled files in order, and publishes how many in `taken`:
-    // the ring's place of file i is free once i - kRing is taken.
-    std::vector<MediaRecord> ring;
+    // the ring's place of file i is free once i - kRing is taken. A record's texts wait in
+    // its place too, until the sink has copied them.
+    struct Place {
+        MediaRecord record;
+        TextScratch texts;
+    };
+    std::vector<Place> ring;
     std::atomic<std::size_t> taken{0};
     std::atomic<int> waiting{0};      // workers waiting in waitForMore
     std::mutex sinkLock;              // guards sink, and the writes of `taken`
@@ -435,11 +441,13 @@ struct Work {
             Segment& piece = segmentOf(index);
             const std::size_t file = piece.first + (index - piece.start);
             const auto kind = MetadataReader::kindOfName(piece.files->name(file));
-            // Made where it is kept until it is handed on: a record is costly to move.
+            // Its place in the ring is free: the record that had it was taken.
+            TextScratch& texts = ring[index % ring.size()].texts;
+            texts.clear();
             std::optional<MediaRecord> record =
                 kind == MetadataReader::Kind::other
                     ? std::nullopt
-                    : read(*piece.files, file, kind, reader.folders(piece));
+                    : read(*piece.files, file, kind, reader.folders(piece), texts);
             if (kind == MetadataReader::Kind::other) {
                 ++localSkipped;
             } else if (!record) {
@@ -613,7 +621,7 @@ private:
     void settle(std::size_t index, std::atomic<Held>& mark, std::optional<MediaRecord>&& record) {
         // A file taken is within the ring's reach of those the sink has taken.
         if (record) {
-            ring[index % ring.size()] = std::move(*record);
+            ring[index % ring.size()].record = std::move(*record);
         }
         mark.store(record ? Held::inRing : Held::nothing, std::memory_order_seq_cst);
         drain();
@@ -659,7 +667,7 @@ private:
 
     void hand(std::size_t index, Held where) {
         if (where == Held::inRing) {
-            sink->take(std::move(ring[index % ring.size()]));
+            sink->take(std::move(ring[index % ring.size()].record));
         }
     }
 };

@@ -34,8 +34,14 @@ std::optional<ContentType::ExtensionType> extensionType(std::string_view file) {
     return ContentType::forExtension(name.substr(dot + 1));
 }
 
-std::string movieText(const iso::MetadataValue& value) {
-    return value.type == iso::MetadataValue::Type::text ? value.text : std::string();
+std::string_view movieText(const iso::MetadataValue& value) {
+    return value.type == iso::MetadataValue::Type::text ? std::string_view(value.text)
+                                                        : std::string_view();
+}
+
+// A text of a record being read, held by `texts` when there are some.
+RecordText recordText(TextScratch* texts, std::string_view text) {
+    return texts ? texts->hold(text) : RecordText(text);
 }
 
 // What a number object's own conversion to an integer gives; absent for a value that has
@@ -54,7 +60,7 @@ std::optional<std::int64_t> movieInteger(const iso::MetadataValue& value) {
     }
 }
 
-void applyAssetItems(const iso::MetadataItems& items, MediaRecord& record) {
+void applyAssetItems(const iso::MetadataItems& items, MediaRecord& record, TextScratch* texts) {
     const std::pair<const char*, RecordText MediaRecord::*> fields[] = {
         {"com.apple.quicktime.make", &MediaRecord::make},
         {"com.apple.quicktime.model", &MediaRecord::model},
@@ -63,15 +69,15 @@ void applyAssetItems(const iso::MetadataItems& items, MediaRecord& record) {
     };
     for (const auto& [key, field] : fields) {
         if (const auto item = items.find(key); item != items.end()) {
-            record.*field = movieText(item->second);
+            record.*field = recordText(texts, movieText(item->second));
         }
     }
 }
 
-void applyTrackItems(const iso::MetadataItems& items, MediaRecord& record) {
+void applyTrackItems(const iso::MetadataItems& items, MediaRecord& record, TextScratch* texts) {
     if (const auto lens = items.find("com.apple.quicktime.camera.lens_model");
         lens != items.end()) {
-        record.lensModel = movieText(lens->second);
+        record.lensModel = recordText(texts, movieText(lens->second));
     }
     const auto focal = items.find("com.apple.quicktime.camera.focal_length.35mm_equivalent");
     if (focal != items.end()) {
@@ -115,7 +121,8 @@ MediaRecord readMovie(const std::filesystem::path& file) {
     return readMovie(FileByteSource(file.native()), nameOf(file.native()));
 }
 
-std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_view fileName) {
+std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_view fileName,
+                                     TextScratch* texts) {
     if (!source.isOpen()) {
         return std::nullopt;
     }
@@ -125,59 +132,61 @@ std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_v
     if (!properties) {
         return std::nullopt;
     }
-    return imageRecord(fileName, *properties);
+    return imageRecord(fileName, *properties, texts);
 }
 
-MediaRecord readMovie(const FileByteSource& source, std::string_view fileName) {
+MediaRecord readMovie(const FileByteSource& source, std::string_view fileName, TextScratch* texts) {
     MediaRecord record;
-    record.fileName = fileName;
+    record.fileName = recordText(texts, fileName);
     const auto type = extensionType(fileName);
     const auto mimeType = type ? UniformTypes::preferredMimeType(type->identifier) : std::nullopt;
-    record.mimeType = mimeType ? std::string(*mimeType) : "video/unknown";
+    record.mimeType = recordText(texts, mimeType.value_or("video/unknown"));
     const auto metadata = source.isOpen()
                               ? iso::readMovieMetadata(PrefetchedByteSource(source, kMovieWindow))
                               : std::nullopt;
     if (metadata) {
-        applyAssetItems(metadata->assetItems, record);
+        applyAssetItems(metadata->assetItems, record, texts);
         if (metadata->hasVideoTrack) {
-            applyTrackItems(metadata->videoTrackItems, record);
+            applyTrackItems(metadata->videoTrackItems, record, texts);
         }
     }
     return record;
 }
 
-MediaRecord imageRecord(std::string_view fileName, const ImageProperties& properties) {
+MediaRecord imageRecord(std::string_view fileName, const ImageProperties& properties,
+                        TextScratch* texts) {
+    const auto hold = [texts](std::string_view value) { return recordText(texts, value); };
     MediaRecord record;
-    record.fileName = fileName;
+    record.fileName = hold(fileName);
     if (!properties.typeIdentifier.empty()) {
-        record.mimeType = ContentType::mimeTypeOrIdentifier(properties.typeIdentifier);
+        record.mimeType = hold(ContentType::mimeTypeOrIdentifier(properties.typeIdentifier));
     }
-    record.make = stringValue(properties.tiff.make);
-    record.model = stringValue(properties.tiff.model);
-    record.lensMake = stringValue(properties.exif.lensMake);
-    record.lensModel = stringValue(properties.exif.lensModel);
-    std::string auxLens = stringValue(properties.exifAux.lensModel);
+    record.make = hold(stringValue(properties.tiff.make));
+    record.model = hold(stringValue(properties.tiff.model));
+    record.lensMake = hold(stringValue(properties.exif.lensMake));
+    record.lensModel = hold(stringValue(properties.exif.lensModel));
+    const std::string_view auxLens = stringValue(properties.exifAux.lensModel);
     if (!auxLens.empty() && !text::canonicallyEqual(auxLens, record.lensModel)) {
-        record.lensID = std::move(auxLens);
+        record.lensID = hold(auxLens);
     }
-    record.lensInfo = lensSpecText(properties.exifAux.lensInfo);
-    record.lensSpec = lensSpecText(properties.exif.lensSpecification);
+    record.lensInfo = hold(lensSpecText(properties.exifAux.lensInfo));
+    record.lensSpec = hold(lensSpecText(properties.exif.lensSpecification));
     record.focalLength = doubleValue(properties.exif.focalLength);
     if (const auto focal35 = doubleValue(properties.exif.focalLenIn35mmFilm)) {
         record.focalLength35 = text::roundedInteger(*focal35);
     }
     record.fNumber = doubleValue(properties.exif.fNumber);
-    record.dateTimeOriginal = stringValue(properties.exif.dateTimeOriginal);
-    record.contentIdentifier = stringValue(properties.makerApple.contentIdentifier);
+    record.dateTimeOriginal = hold(stringValue(properties.exif.dateTimeOriginal));
+    record.contentIdentifier = hold(stringValue(properties.makerApple.contentIdentifier));
     return record;
 }
 
-std::string stringValue(const PropertyValue& value) {
+std::string_view stringValue(const PropertyValue& value) {
     if (value.type != PropertyValue::Type::text) {
         return {};
     }
     const std::string_view trimmed = text::trimmed(value.text);
-    return trimmed == "N/A" || trimmed == "-" ? std::string() : std::string(trimmed);
+    return trimmed == "N/A" || trimmed == "-" ? std::string_view() : trimmed;
 }
 
 std::optional<double> doubleValue(const PropertyValue& value) {

@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "ImageProperties.h"
 #include "MediaRecord.h"
+#include "TextScratch.h"
 
 #include <filesystem>
 #include <optional>
@@ -31,15 +32,19 @@ std::optional<MediaRecord> readImage(const std::filesystem::path& file);
 MediaRecord readMovie(const std::filesystem::path& file);
 
 // The same two for a file already opened (a closed source reads as an unreadable file), named
-// by its last path component.
-std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_view fileName);
-MediaRecord readMovie(const FileByteSource& source, std::string_view fileName);
+// by its last path component. Given `texts`, the record's texts are held there.
+std::optional<MediaRecord> readImage(const FileByteSource& source, std::string_view fileName,
+                                     TextScratch* texts = nullptr);
+MediaRecord readMovie(const FileByteSource& source, std::string_view fileName,
+                      TextScratch* texts = nullptr);
 
 // The record of a picture whose properties are known (what readImage does after reading).
-MediaRecord imageRecord(std::string_view fileName, const ImageProperties& properties);
+MediaRecord imageRecord(std::string_view fileName, const ImageProperties& properties,
+                        TextScratch* texts = nullptr);
 
-// The three clean-up rules for values taken from picture metadata.
-std::string stringValue(const PropertyValue& value);
+// The three clean-up rules for values taken from picture metadata. The text is a view of the
+// value's own.
+std::string_view stringValue(const PropertyValue& value);
 std::optional<double> doubleValue(const PropertyValue& value);
 // "24-70mm f/2.8" from four numbers; empty unless the value is a list of exactly four.
 std::string lensSpecText(const PropertyValue& value);

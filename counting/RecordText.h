@@ -62,6 +62,7 @@ public:
 
 private:
     friend class TextStore;
+    friend class TextScratch;
     static constexpr std::uintptr_t owned = 1;
 
     // Refers to `stored` (its size, then its bytes), which the caller keeps.

@@ -1,6 +1,7 @@
 #include "LibraryScanner.h"
 
 #include "ImageBytes.h"
+#include "MetadataReader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,7 +23,6 @@
 #include <stop_token>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <thread>
 #include <unistd.h>
 
@@ -674,6 +675,42 @@ TEST(LibraryScannerFolder, theWorkersWaitForASlowSink) {
     ASSERT_EQ(result.records.size(), std::size_t(files));
     // 4,096 records wait in order at most, besides the file each of the 8 workers holds.
     EXPECT_LE(mostAhead, 4096 + 8);
+}
+
+// Records wait in order with their texts while later files are read into the places the
+// sink has let go; each keeps its own texts, short or too long to wait with it.
+TEST(LibraryScannerFolder, recordsWaitingInOrderKeepTheirOwnTexts) {
+    using namespace imagebytes;
+    TempFolder folder;
+    constexpr int files = 6'000;
+    std::vector<fs::path> paths;
+    for (int i = 0; i < files; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string name = n + std::string(std::size_t(i % 200), 'n') + ".jpg";
+        const std::string model = "Model " + n + std::string(std::size_t(i * 7 % 400), 'm');
+        paths.push_back(folder.write(
+            "d" + std::to_string(i % 7) + "/" + name,
+            imagebytes::jpeg({exifSegment(
+                tiff({ascii(0x010F, "Make " + n), ascii(0x0110, model)},
+                     {ascii(0x9003, "2024:01:02 03:04:05"), ascii(0xA434, "Lens " + n)}))})));
+    }
+    std::map<std::string, std::string> alone;
+    for (const fs::path& path : paths) {
+        const auto record = MetadataReader::read(path);
+        ASSERT_TRUE(record) << path;
+        alone[path.filename().string()] = record->tabSeparatedLine();
+    }
+    std::size_t observed = 0;
+    const auto result = LibraryScanner::scanFolder(
+        folder.root(), 8, {}, {}, {}, {}, [&observed](const MediaRecord&) {
+            if (++observed % 64 == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    ASSERT_EQ(result.records.size(), std::size_t(files));
+    for (const MediaRecord& record : result.records) {
+        EXPECT_EQ(record.tabSeparatedLine(), alone[std::string(record.fileName)]);
+    }
 }
 
 TEST(LibraryScannerFolder, aFolderThatCannotBeListedReadsAsEmpty) {
