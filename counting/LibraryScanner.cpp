@@ -283,7 +283,6 @@ public:
     void finish(Result& result) {
         result.matchesPrevious = referred_ == previousSize_ && records_.size() == referred_;
         if (!result.matchesPrevious) {
-            records_.settle();
             result.records = std::move(records_);
         }
     }

@@ -30,6 +30,8 @@ const MediaRecord& RecordBlock::add(MediaRecord&& record) {
 
 void RecordBlock::refer(const MediaRecord& record) {
     if (!refers()) {
+        // A piece holds a record at least, so the records' room bounds the pieces'.
+        pieces_.reserve(std::max(records_.capacity(), std::size_t(1)));
         // The own records so far become the first piece.
         if (!records_.empty()) {
             pieces_.push_back(whole_);

@@ -75,7 +75,9 @@ public:
     RecordBlock(RecordBlock&&) noexcept = default;
     RecordBlock& operator=(RecordBlock&&) noexcept = default;
 
-    // Room for `count` records of the block's own, which then never move.
+    // Room for `count` records of the block's own, which then never move, and for as many
+    // pieces. Room is address space: only the pages written take memory, so a rescan's pieces
+    // are never copied to grow, nor to give back what they did not use.
     void reserve(std::size_t count) { records_.reserve(count); }
     // Adds a copy of `record`, whose texts are copied into the block's store.
     const MediaRecord& add(const MediaRecord& record);
@@ -84,8 +86,6 @@ public:
     // Adds `record`, held by another block, as it stands there, without a copy: that block
     // must outlive this one. Own records added after the first referred one must fit the room.
     void refer(const MediaRecord& record);
-    // Gives back what the pieces hold beyond their number, once no more are added.
-    void settle() { pieces_.shrink_to_fit(); }
     // `text` held by the block, for the field `field` of a record that will be added to it.
     RecordText text(RecordText MediaRecord::*field, std::string_view text);
 

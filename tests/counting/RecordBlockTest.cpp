@@ -141,4 +141,31 @@ TEST(RecordBlockTest, ReferredRecordsReadInPlaceAmongTheBlocksOwn) {
     EXPECT_EQ(copy, expected);
 }
 
+// A rescan of a library that changed here and there has about as many pieces as records; they
+// must not be copied to grow, which at a million files would hold both copies at the scan's end.
+TEST(RecordBlockTest, PiecesStayInTheRoomOfTheRecords) {
+    constexpr std::size_t count = 5000;
+    RecordBlock earlier;
+    earlier.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        earlier.add(shot("IMG_" + std::to_string(i) + ".JPG", "Canon EOS R8", "2023:07:14"));
+    }
+    RecordBlock rescan;
+    rescan.reserve(count);
+    rescan.refer(earlier[0]);
+    const RecordBlock::Piece* const room = rescan.pieces().data();
+    for (std::size_t i = 1; i < count; ++i) {
+        if (i % 2 == 0) {
+            rescan.refer(earlier[i]);
+        } else {
+            rescan.add(shot("IMG_" + std::to_string(i) + ".JPG", "Canon EOS R6", "2024:01:02"));
+        }
+    }
+    EXPECT_EQ(rescan.pieces().data(), room);
+    ASSERT_EQ(rescan.pieces().size(), count);
+    EXPECT_EQ(rescan[count - 2].model, "Canon EOS R8");
+    EXPECT_EQ(rescan[count - 1].model, "Canon EOS R6");
+    EXPECT_EQ(&rescan[count - 2], &earlier[count - 2]);
+}
+
 } // namespace
