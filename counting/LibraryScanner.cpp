@@ -276,7 +276,8 @@ public:
             observe(*before);
             return;
         }
-        observe(records_.add(record));
+        // A record that changed mostly keeps the texts of the one it replaces.
+        observe(next_ != last_ ? records_.add(record, *next_) : records_.add(record));
     }
 
     // Moves the records into `result`, or tells it that they are the previous ones.

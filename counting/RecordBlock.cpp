@@ -9,9 +9,22 @@ RecordBlock::RecordBlock(std::vector<MediaRecord> records)
     : records_(std::move(records)), whole_{records_.data(), std::uint32_t(records_.size()), 0} {}
 
 const MediaRecord& RecordBlock::add(const MediaRecord& record) {
+    return addCopy(record, nullptr);
+}
+
+const MediaRecord& RecordBlock::add(const MediaRecord& record, const MediaRecord& replaced) {
+    return addCopy(record, &replaced);
+}
+
+const MediaRecord& RecordBlock::addCopy(const MediaRecord& record, const MediaRecord* replaced) {
     MediaRecord copy;
     for (const auto field : recordTexts) {
-        copy.*field = text(field, record.*field);
+        if (replaced && !(replaced->*field).empty() && replaced->*field == (record.*field).view()) {
+            copy.*field = (replaced->*field).alias();
+            borrowsTexts_ = true;
+        } else {
+            copy.*field = text(field, record.*field);
+        }
     }
     copy.focalLength = record.focalLength;
     copy.focalLength35 = record.focalLength35;

@@ -81,6 +81,10 @@ public:
     void reserve(std::size_t count) { records_.reserve(count); }
     // Adds a copy of `record`, whose texts are copied into the block's store.
     const MediaRecord& add(const MediaRecord& record);
+    // The same, but the texts equal to those of `replaced`, a record of a block that must
+    // outlive this one, are that record's: a picture edited between two scans keeps its name,
+    // its date and more.
+    const MediaRecord& add(const MediaRecord& record, const MediaRecord& replaced);
     // Adds `record` as it stands: its texts are its own or made by this block's text().
     const MediaRecord& add(MediaRecord&& record);
     // Adds `record`, held by another block, as it stands there, without a copy: that block
@@ -91,6 +95,8 @@ public:
 
     // Whether some records are another block's.
     bool refers() const { return !pieces_.empty(); }
+    // Whether some records or texts are another block's, which must then outlive this one.
+    bool borrows() const { return refers() || borrowsTexts_; }
     // A block of the same records with nothing referred: every record and text its own.
     RecordBlock copied() const;
 
@@ -106,6 +112,7 @@ public:
 
 private:
     void append(const MediaRecord& record);
+    const MediaRecord& addCopy(const MediaRecord& record, const MediaRecord* replaced);
 
     // Destroyed after the records that refer to it.
     TextStore texts_;
@@ -113,6 +120,7 @@ private:
     Piece whole_;               // records_, while nothing is referred
     std::vector<Piece> pieces_; // once something is referred
     std::size_t size_ = 0;      // of the pieces
+    bool borrowsTexts_ = false;
 };
 
 bool operator==(const RecordBlock& a, std::span<const MediaRecord> b);

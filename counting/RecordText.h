@@ -63,6 +63,7 @@ public:
 private:
     friend class TextStore;
     friend class TextScratch;
+    friend class RecordBlock;
     static constexpr std::uintptr_t owned = 1;
 
     // Refers to `stored` (its size, then its bytes), which the caller keeps.
@@ -70,6 +71,10 @@ private:
         RecordText text;
         text.bits_ = reinterpret_cast<std::uintptr_t>(stored);
         return text;
+    }
+    // Refers to this text's bytes, which must outlive what is made.
+    RecordText alias() const noexcept {
+        return referringTo(reinterpret_cast<const char*>(bits_ & ~owned));
     }
     void release() noexcept;
 

@@ -41,7 +41,7 @@ RecordList::RecordList(tarnvik::RecordBlock records)
     : block_(new Block{std::move(records), {}, {}, {}}, release) {}
 
 RecordList::RecordList(tarnvik::RecordBlock records, const RecordList& lender) {
-    if (!records.refers()) {
+    if (!records.borrows()) {
         *this = RecordList(std::move(records));
         return;
     }

@@ -86,6 +86,22 @@ private slots:
         QTRY_VERIFY(document.snapshot().records.sharesBlockWith(rescanned));
     }
 
+    // A rescan whose records all changed but kept their names holds the earlier scan's names,
+    // so its list keeps that scan's block once every other list of it has gone.
+    void aListKeepsTheTextsItBorrows() {
+        RecordList lender = withRecords(3).records;
+        tarnvik::RecordBlock rescan;
+        for (const tarnvik::MediaRecord& before : lender) {
+            tarnvik::MediaRecord changed = before;
+            changed.model = "Canon EOS R6";
+            rescan.add(changed, before);
+        }
+        const RecordList rescanned(std::move(rescan), lender);
+        lender = RecordList();
+        QCOMPARE(rescanned[2].fileName.view(), std::string_view("IMG_2.JPG"));
+        QCOMPARE(rescanned[2].model.view(), std::string_view("Canon EOS R6"));
+    }
+
     // What was counted from a block stays with it: every copy finds it, whichever thread
     // counted first; other options count apart.
     void countsAreKeptWithTheBlock() {

@@ -539,6 +539,13 @@ TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
         const bool oneNew =
             std::string_view(change) == "a camera" || std::string_view(change) == "a picture added";
         EXPECT_EQ(referred, fresh.records.size() - oneNew);
+        if (std::string_view(change) == "a camera") {
+            // The picture changed, not its name, which stays the previous record's.
+            const auto at = std::ranges::find(previous, "150.jpg", &MediaRecord::fileName);
+            const MediaRecord& changed = held[std::size_t(std::distance(previous.begin(), at))];
+            EXPECT_EQ(changed.fileName.data(), at->fileName.data());
+            EXPECT_EQ(changed.make, "New");
+        }
         EXPECT_TRUE(!rescan.matchesPrevious || rescan.records.empty());
         EXPECT_EQ(rescan.failed, fresh.failed);
         EXPECT_EQ(rescan.skipped, 1);

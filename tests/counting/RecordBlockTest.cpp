@@ -168,4 +168,26 @@ TEST(RecordBlockTest, PiecesStayInTheRoomOfTheRecords) {
     EXPECT_EQ(&rescan[count - 2], &earlier[count - 2]);
 }
 
+// A record that changed between two scans keeps the texts that did not, without a copy.
+TEST(RecordBlockTest, AChangedRecordKeepsTheTextsOfTheOneItReplaces) {
+    RecordBlock earlier;
+    const MediaRecord& before = earlier.add(shot("IMG_1.JPG", "Canon EOS R5", "2023:07:14"));
+    RecordBlock rescan;
+    MediaRecord edited = shot("IMG_1.JPG", "Canon EOS R6", "2023:07:14");
+    edited.lensModel = "";
+    const MediaRecord& after = rescan.add(edited, before);
+    EXPECT_EQ(after, edited);
+    EXPECT_FALSE(rescan.refers());
+    EXPECT_TRUE(rescan.borrows());
+    for (const auto field : {&MediaRecord::fileName, &MediaRecord::dateTimeOriginal,
+                             &MediaRecord::make, &MediaRecord::mimeType}) {
+        EXPECT_EQ((after.*field).data(), (before.*field).data());
+    }
+    EXPECT_NE(after.model.data(), before.model.data());
+
+    RecordBlock alone;
+    alone.add(edited);
+    EXPECT_FALSE(alone.borrows());
+}
+
 } // namespace
