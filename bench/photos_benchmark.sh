@@ -7,8 +7,10 @@
 #
 #   bench/photos_benchmark.sh [BUILD_DIR] [ASSETS...]     (default: 200000 1000000)
 #
-# The libraries are made under ${KESTRANA_BENCH_DIR:-/tmp} and removed at the end;
-# KESTRANA_BENCH_ROUNDS (3) rounds each.
+# The libraries are made under ${KESTRANA_BENCH_DIR:-/tmp} and removed at the end, the copies
+# under ${TMPDIR:-/tmp}; KESTRANA_BENCH_ROUNDS (3) rounds each. Where both lie on one file system
+# that clones files (XFS, btrfs) the copy is a clone; elsewhere (ext4) its bytes are copied and
+# then written back to the disk, which at a million assets (2 GB) weighs on the runs after it.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 take_arguments "200000 1000000" "$@"
