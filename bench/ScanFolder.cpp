@@ -169,8 +169,9 @@ struct ScanOutcome {
 // As the application scans: the files are read while the rest are listed, and the records
 // counted in order while later files are read.
 std::size_t runScan(const char* folder, Kept& kept) {
-    // The application's threads share two heaps (KestranaApp::limitHeaps).
-    mallopt(M_ARENA_MAX, 2);
+    // The heaps as the application sets them (KestranaApp::limitHeaps).
+    mallopt(M_ARENA_MAX, 8);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const auto outcome = std::make_shared<ScanOutcome>();
     kept = outcome;
     std::atomic<std::int64_t> last{0};

@@ -45,7 +45,8 @@ KestranaApp::KestranaApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 void KestranaApp::limitHeaps() {
 #ifdef __GLIBC__
-    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_ARENA_MAX, 8);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }
 

@@ -21,10 +21,13 @@ public:
     // up the application, opens its windows and runs until it quits.
     int run();
 
-    // Lets the threads of the process take their memory from two heaps, not one each (glibc).
-    // The scan's readers free what they take file by file among the texts the records keep;
-    // with a heap per reader that freed memory stayed resident: a million-file scan kept 25 MB
-    // more, three rescans of it 30 to 50 MB. Done as the application starts.
+    // Lets the threads of the process take their memory from eight heaps, as many as a scan has
+    // readers, not glibc's eight per processor core: with those, three rescans of a changing
+    // million-file library kept 13 to 16 MB more; with two, a scan took 14 to 21% longer, its
+    // readers waiting on each other's heap locks. Large blocks always come from the system:
+    // glibc otherwise takes them from a heap once a block that large was given back, and each
+    // heap then keeps up to twice that free (the peak of three rescans varied by 12 MB).
+    // Done as the application starts.
     static void limitHeaps();
 
     // What "Check for Updates…" brings forward: the settings window on its General tab.
