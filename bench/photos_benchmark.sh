@@ -26,6 +26,9 @@ for assets in "${sizes[@]}"; do
     library=$(sed -n 1p <<<"$made")
     database=$(sed -n 2p <<<"$made")
     echo "== $assets assets (database $(sed -n 3p <<<"$made") MB), load average $(loadavg)"
+    # A user's library has long been on the disk: the one just made is written out before the
+    # runs, so that none of them waits for its writeback.
+    sync
     cat "$database" >/dev/null # warms the cache for both sides
     interleave --show '^records=' \
         readLibrary="$bench --read $library" \
