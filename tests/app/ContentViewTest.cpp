@@ -29,7 +29,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -113,7 +112,7 @@ QToolButton* toolButton(const QToolBar& toolBar, const QString& text) {
 class ContentViewTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settingsDir;
+    testing::SettingsFolder settingsDir;
     testing::ModelFixture fixture;
 
     std::unique_ptr<ContentView> makeView(ScanFile file = {}) {

@@ -18,7 +18,6 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -352,7 +351,7 @@ private slots:
         SettingsStore::shared().flush();
 
         // The next run reads the file afresh, where this one still holds what it wrote.
-        QTemporaryDir nextRun;
+        testing::SettingsFolder nextRun;
         const QString written = QSettings().fileName();
         const QString copy =
             nextRun.filePath(QDir(settingsFolder_.path()).relativeFilePath(written));
@@ -416,7 +415,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir settingsFolder_;
+    testing::SettingsFolder settingsFolder_;
     std::unique_ptr<ShellFixture> fixture_;
 };
 

@@ -157,7 +157,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir settings_;
+    testing::SettingsFolder settings_;
     QTemporaryDir files_;
 };
 

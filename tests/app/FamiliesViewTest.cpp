@@ -8,6 +8,7 @@
 #include "FamiliesTableModel.h"
 #include "LegendRow.h"
 #include "LibraryModel.h"
+#include "LibraryTestSupport.h"
 #include "PlaceholderView.h"
 #include "SelectionTable.h"
 #include "SettingsStore.h"
@@ -26,7 +27,6 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 
@@ -82,7 +82,7 @@ FamiliesView* inTheSmallestWindow(testing::ShownWindow& window) {
 class FamiliesViewTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settingsDir;
+    testing::SettingsFolder settingsDir;
     std::shared_ptr<LibraryModel> model;
 
 private slots:

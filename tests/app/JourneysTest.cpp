@@ -51,7 +51,6 @@
 #include <QPieSeries>
 #include <QPointer>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTranslator>
@@ -948,7 +947,7 @@ private:
                                60000);
     }
 
-    QTemporaryDir settingsFolder_;
+    testing::SettingsFolder settingsFolder_;
     std::unique_ptr<ShellFixture> fixture_;
     std::unique_ptr<DocumentController> controller_;
     std::unique_ptr<LibraryCommands> commands_;

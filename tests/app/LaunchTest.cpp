@@ -248,7 +248,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir settingsFolder_;
+    testing::SettingsFolder settingsFolder_;
 };
 
 int main(int argc, char** argv) {

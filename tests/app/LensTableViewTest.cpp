@@ -3,6 +3,7 @@
 #include "../counting/RecordBuilder.h"
 #include "LensTableModel.h"
 #include "LibraryModel.h"
+#include "LibraryTestSupport.h"
 #include "LocalizedSortModel.h"
 #include "PlaceholderView.h"
 #include "SelectionTable.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestrana;
@@ -72,7 +72,7 @@ QString clipboardText() {
 class LensTableViewTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settingsDir;
+    testing::SettingsFolder settingsDir;
     std::shared_ptr<LibraryModel> model;
 
 private slots:

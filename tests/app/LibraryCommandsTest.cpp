@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestrana;
@@ -526,7 +525,7 @@ private:
             writePackage(fixture_->path(name + QStringLiteral(".kestrana")), file));
     }
 
-    QTemporaryDir settingsFolder_;
+    testing::SettingsFolder settingsFolder_;
     std::unique_ptr<ShellFixture> fixture_;
     std::unique_ptr<DocumentController> controller_;
     std::unique_ptr<LibraryCommands> commands_;

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 #include <memory>
@@ -39,7 +38,7 @@ QString readAll(const QString& path) {
 class LibraryModelTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settings;
+    testing::SettingsFolder settings;
     testing::ModelFixture fixture;
 
     void choose(LibraryModel& model, const QString& folder) {

@@ -75,7 +75,7 @@ void setLibrarySource(const char* text) {
 class LibraryScansTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settings;
+    testing::SettingsFolder settings;
     QTemporaryDir tempRoot; // the process's temporary folder, to watch the database work folders
     testing::ModelFixture fixture;
 

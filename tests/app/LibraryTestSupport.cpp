@@ -2,6 +2,7 @@
 
 #include "document/Bookmark.h"
 #include "model/LibraryModel.h"
+#include "model/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,10 @@ void useSettingsIn(const QString& folder) {
     QCoreApplication::setApplicationName(QStringLiteral("Kestrana"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
+SettingsFolder::~SettingsFolder() {
+    SettingsStore::shared().flush();
 }
 
 bool waitForScan(const LibraryModel& model) {

@@ -44,6 +44,23 @@ struct ModelFixture {
 // Settings of this process go to `folder`, never to the user's own.
 void useSettingsIn(const QString& folder);
 
+// A test's own folder for its settings (useSettingsIn). It is removed only once every change
+// made is in its file: a write still on its way would otherwise race the removal, and the end
+// of the process after it.
+class SettingsFolder {
+public:
+    SettingsFolder() = default;
+    SettingsFolder(const SettingsFolder&) = delete;
+    SettingsFolder& operator=(const SettingsFolder&) = delete;
+    ~SettingsFolder();
+
+    QString path() const { return folder_.path(); }
+    QString filePath(const QString& name) const { return folder_.filePath(name); }
+
+private:
+    QTemporaryDir folder_;
+};
+
 // Runs the event loop until the model's scan (and any scan it chains) has ended.
 bool waitForScan(const LibraryModel& model);
 

@@ -31,7 +31,7 @@ ScanFile withRecords(std::size_t count) {
 class ScanDocumentTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settings;
+    testing::SettingsFolder settings;
     QTemporaryDir temp;
 
 private slots:

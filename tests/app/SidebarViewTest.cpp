@@ -1,6 +1,7 @@
 #include "views/SidebarView.h"
 
 #include "../counting/RecordBuilder.h"
+#include "LibraryTestSupport.h"
 #include "ViewTestSupport.h"
 #include "model/SettingsStore.h"
 #include "model/WindowState.h"
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -94,7 +94,7 @@ void drag(QWidget* widget, int distance) {
 class SidebarViewTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settingsDir;
+    testing::SettingsFolder settingsDir;
 
 private slots:
     void initTestCase() { testing::prepareViewTests(settingsDir.path()); }

@@ -98,7 +98,7 @@ template <typename Content> const Content& as(const InspectorContent& content) {
 class WindowStateTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settingsDir;
+    testing::SettingsFolder settingsDir;
     testing::ModelFixture fixture;
     std::shared_ptr<LibraryModel> model;
 

@@ -7,6 +7,7 @@
 #include "DisplayNames.h"
 #include "LegendRow.h"
 #include "LibraryModel.h"
+#include "LibraryTestSupport.h"
 #include "PlaceholderView.h"
 #include "SelectionTable.h"
 #include "SettingsStore.h"
@@ -20,7 +21,6 @@
 #include <QChartView>
 #include <QGraphicsTextItem>
 #include <QStackedBarSeries>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestrana;
@@ -77,7 +77,7 @@ QColor rgb(QRgb value) {
 class YearsViewTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settingsDir;
+    testing::SettingsFolder settingsDir;
     std::shared_ptr<LibraryModel> model;
 
 private slots:
