@@ -1,12 +1,12 @@
 #include "SettingsStore.h"
 
 #include "ChartStyle.h"
+#include "LibraryTestSupport.h"
 #include "UpdateChecker.h"
 #include "shell/UpdateSettings.h"
 
 #include <QLockFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <future>
@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 class SettingsStoreTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    testing::SettingsFolder dir_;
 
 private slots:
     void initTestCase() {

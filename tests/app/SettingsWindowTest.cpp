@@ -1,6 +1,7 @@
 #include "AppearanceSetting.h"
 #include "ChartsSettingsTab.h"
 #include "GeneralSettingsTab.h"
+#include "LibraryTestSupport.h"
 #include "SettingsStore.h"
 #include "SettingsView.h"
 #include "SettingsWindowController.h"
@@ -15,7 +16,6 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <memory>
@@ -25,7 +25,7 @@ using namespace kestrana;
 class SettingsWindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    testing::SettingsFolder dir_;
     std::unique_ptr<SettingsWindowController> controller_;
 
     GeneralSettingsTab* general() const { return controller_->view()->general(); }
