@@ -541,7 +541,9 @@ TEST(LibraryScannerScan, aRescanTellsWhetherItReadTheRecordsItWasGiven) {
         EXPECT_EQ(referred, fresh.records.size() - oneNew);
         if (std::string_view(change) == "a camera") {
             // The picture changed, not its name, which stays the previous record's.
-            const auto at = std::ranges::find(previous, "150.jpg", &MediaRecord::fileName);
+            const auto at =
+                std::find_if(previous.begin(), previous.end(),
+                             [](const MediaRecord& r) { return r.fileName == "150.jpg"; });
             const MediaRecord& changed = held[std::size_t(std::distance(previous.begin(), at))];
             EXPECT_EQ(changed.fileName.data(), at->fileName.data());
             EXPECT_EQ(changed.make, "New");
