@@ -13,9 +13,9 @@
 namespace kestrana {
 
 struct RecordList::Block {
-    tarnvik::RecordBlock records;
-    // The blocks whose records `records` refers to.
+    // The blocks whose records `records` refers to; let go after it.
     std::vector<std::shared_ptr<const Block>> lenders;
+    tarnvik::RecordBlock records;
     mutable std::mutex mutex;
     // guarded by mutex
     mutable std::unordered_map<tarnvik::AggregationOptions,
@@ -38,7 +38,7 @@ void RecordList::release(const Block* block) {
 }
 
 RecordList::RecordList(tarnvik::RecordBlock records)
-    : block_(new Block{std::move(records), {}, {}, {}}, release) {}
+    : block_(new Block{{}, std::move(records), {}, {}}, release) {}
 
 RecordList::RecordList(tarnvik::RecordBlock records, const RecordList& lender) {
     if (!records.borrows()) {
@@ -55,7 +55,7 @@ RecordList::RecordList(tarnvik::RecordBlock records, const RecordList& lender) {
         *this = RecordList(records.copied());
         return;
     }
-    block_.reset(new Block{std::move(records), std::move(lenders), {}, {}}, release);
+    block_.reset(new Block{std::move(lenders), std::move(records), {}, {}}, release);
 }
 
 RecordList::RecordList(std::vector<tarnvik::MediaRecord> records)

@@ -49,6 +49,41 @@ RecordList sharedIfUnchanged(tarnvik::RecordBlock records, const RecordList& pre
     return RecordList(std::move(records));
 }
 
+// A scan of the folder, with the count of its records made while later files were read. The
+// tally points into the records it is given, the scan's own and those of `previous`, so it is
+// assembled here, where both are held; what leaves owns all it holds, and the scan's records may
+// then be copied into a block of their own and let go.
+struct CountedScan {
+    tarnvik::LibraryScanner::Result result;
+    std::optional<tarnvik::Aggregation> counted;
+};
+
+CountedScan scanCounting(const QString& scanRoot, const RecordList& previous,
+                         const tarnvik::AggregationOptions& options,
+                         const tarnvik::LibraryScanner::Progress& progress,
+                         const tarnvik::LibraryScanner::Listed& listed, std::stop_token stop) {
+    std::optional<tarnvik::AggregationTally> tally(std::in_place, options);
+    const auto tallying = [&tally](const auto& step) {
+        try {
+            if (tally) {
+                step(*tally);
+            }
+        } catch (const std::exception&) {
+            // Out of memory while counting costs the count, counted again later.
+            tally.reset();
+        }
+    };
+    CountedScan scan{tarnvik::LibraryScanner::scanFolder(
+                         nativePath(scanRoot), 8, progress, listed, std::move(stop),
+                         &previous.block(),
+                         [&tallying](const tarnvik::MediaRecord& record) {
+                             tallying([&record](tarnvik::AggregationTally& t) { t.add(record); });
+                         }),
+                     std::nullopt};
+    tallying([&scan](tarnvik::AggregationTally& t) { scan.counted = std::move(t).assemble(); });
+    return scan;
+}
+
 // Hands a step to the model's thread together with the scan's share of the model, so the
 // model is released there and never on the scan's thread. The step of a stopped scan is
 // dropped: nothing of it lands in a model whose document has gone, or once the run ends.
@@ -196,27 +231,16 @@ void LibraryModel::scanFiles() {
         // The records are counted while later files are read, for the options of the
         // window as the scan starts; should those change meanwhile, they are counted again.
         const tarnvik::AggregationOptions options = readAggregationOptions();
-        std::optional<tarnvik::AggregationTally> tally(std::in_place, options);
-        const auto count = [&tally](const tarnvik::MediaRecord& record) {
-            try {
-                if (tally) {
-                    tally->add(record);
-                }
-            } catch (const std::exception&) {
-                // Out of memory while counting costs the count, counted again later.
-                tally.reset();
-            }
-        };
-        auto result = tarnvik::LibraryScanner::scanFolder(nativePath(scanRoot), 8, reportDone,
-                                                          listed, stop, &previous.block(), count);
+        auto [result, counted] =
+            scanCounting(scanRoot, previous, options, reportDone, listed, stop);
         const double duration = stopwatch.seconds();
         qCInfo(logger(), "scanned %ld files in %f s", static_cast<long>(total.load()), duration);
         // A rescan that finds what the last one found keeps the block the file and its undo
         // steps already hold; one that finds some of it refers to those records.
         RecordList records =
             result.matchesPrevious ? previous : RecordList(std::move(result.records), previous);
-        if (tally) {
-            records.attach(options, std::move(*tally).assemble());
+        if (counted) {
+            records.attach(options, std::move(*counted));
         }
         countAhead(records);
 #ifdef __GLIBC__
