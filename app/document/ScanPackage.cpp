@@ -173,9 +173,20 @@ FileIdentity identityAt(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
 }
 
-FileIdentity writeDurably(const fs::path& path, const ScanFile& file, const fs::path& document) {
+// The permissions a save keeps: a package or document the user made private stays private.
+std::optional<mode_t> permissionsAt(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return info.st_mode & 07777;
+}
+
+// Without earlier permissions a new file takes the usual ones, the umask's.
+FileIdentity writeDurably(const fs::path& path, const ScanFile& file, const fs::path& document,
+                          std::optional<mode_t> permissions) {
     Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!out.isOpen()) {
+    if (!out.isOpen() || (permissions && ::fchmod(out.get(), *permissions) != 0)) {
         failWrite(document, errno);
     }
     // Written as it is encoded: a large document is never held as text as well.
@@ -332,8 +343,10 @@ public:
         step("leftovers removed");
         makeStaging();
         step("staging folder made");
-        const FileIdentity written = writeDurably(staging_ / documentFileName, file, document_);
+        const FileIdentity written = writeDurably(staging_ / documentFileName, file, document_,
+                                                  permissionsAt(existingDocumentFile()));
         step("document written");
+        keepPackagePermissions();
         syncFolder(staging_, document_);
         step("staging folder synced");
         refuseChangedStaging(written);
@@ -358,6 +371,18 @@ private:
             failWrite(document_, errno);
         }
         step(stepName);
+    }
+
+    fs::path existingDocumentFile() const {
+        return S_ISDIR(linkMode(target_)) ? target_ / documentFileName : target_;
+    }
+
+    // Set once the document is in it: a package the user made read-only could not take it.
+    void keepPackagePermissions() const {
+        const std::optional<mode_t> package = permissionsAt(target_);
+        if (package && S_ISDIR(linkMode(target_)) && ::chmod(staging_.c_str(), *package) != 0) {
+            failWrite(document_, errno);
+        }
     }
 
     // What interrupted saves of this package left beside it: staging folders holding a new
@@ -439,9 +464,9 @@ private:
 
     void replace() {
         refuseForeignFolder(target_, document_);
-        const mode_t existing = linkMode(target_);
+        const fs::path existing = existingDocumentFile();
         if (!seams_.exchangeFolders || !exchange()) {
-            replaceDocumentFile(S_ISDIR(existing) ? target_ / documentFileName : target_);
+            replaceDocumentFile(existing);
         }
     }
 

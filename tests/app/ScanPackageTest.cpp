@@ -44,6 +44,11 @@ std::string readText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+}
+
 std::set<std::string> entries(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -302,6 +307,34 @@ private slots:
             [&] { ScanPackage::write(fileWith(1, "x"), base / "links" / "Loop.kestrana"); });
         QCOMPARE(loop.code(), DocumentError::Code::fileWriteFailed);
         QVERIFY2(loop.description().contains("Loop.kestrana"), qPrintable(loop.description()));
+    }
+
+    void aSaveKeepsThePermissionsItFinds_data() { pathsOfASave(); }
+
+    // As editors do: a package made private stays private, and a new one takes the umask's.
+    void aSaveKeepsThePermissionsItFinds() {
+        QFETCH(bool, exchange);
+        const fs::path parent = folder(exchange ? "modes-exchange" : "modes-rename");
+        fs::create_directory(parent);
+        const fs::path package = parent / "Private.kestrana";
+        const fs::path plain = parent / "private.json";
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        const SaveSeams seams{{}, exchange};
+        ScanPackage::write(fileWith(1, "New"), package, seams);
+        QCOMPARE(modeOf(package), 0777 & ~mask);
+        QCOMPARE(modeOf(package / "document.json"), 0666 & ~mask);
+
+        fs::permissions(package, fs::perms(0700));
+        fs::permissions(package / "document.json", fs::perms(0600));
+        writeText(plain, fileWith(1, "Plain").encoded());
+        fs::permissions(plain, fs::perms(0640));
+        ScanPackage::write(fileWith(2, "Again"), package, seams);
+        ScanPackage::write(fileWith(2, "Again"), plain, seams);
+        QCOMPARE(modeOf(package), mode_t(0700));
+        QCOMPARE(modeOf(package / "document.json"), mode_t(0600));
+        QCOMPARE(modeOf(exchange ? plain / "document.json" : plain), mode_t(0640));
+        QVERIFY(ScanPackage::read(package) == fileWith(2, "Again"));
     }
 
     // A name as long as a file name may be, saved new and then over itself.
