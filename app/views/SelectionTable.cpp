@@ -106,6 +106,9 @@ SelectionTable::SelectionTable(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
+    // Tab goes on to the next control, as everywhere else in the window; the arrows move
+    // between the rows.
+    setTabKeyNavigation(false);
     setAlternatingRowColors(true);
     setShowGrid(false);
     setWordWrap(false);

@@ -29,6 +29,10 @@ void prepareViewTests(const QString& settingsFolder) {
 std::shared_ptr<LibraryModel> modelOf(std::vector<tarnvik::MediaRecord> records) {
     ScanFile file;
     file.records = std::move(records);
+    return modelOf(std::move(file));
+}
+
+std::shared_ptr<LibraryModel> modelOf(ScanFile file) {
     // As an opened document's records are, before its window shows them.
     LibraryModel::countAhead(file.records);
     return LibraryModel::create(std::move(file));

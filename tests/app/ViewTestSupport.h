@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MediaRecord.h"
+#include "document/ScanFile.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -25,6 +26,8 @@ void prepareViewTests(const QString& settingsFolder);
 // A model holding these records as its last scan, without a library, counted for the options
 // the settings hold, as an opened document is.
 std::shared_ptr<LibraryModel> modelOf(std::vector<tarnvik::MediaRecord> records);
+// A model of an opened document's scan.
+std::shared_ptr<LibraryModel> modelOf(ScanFile file);
 
 // `count` copies of a record.
 std::vector<tarnvik::MediaRecord> copies(const tarnvik::MediaRecord& record, int count);
