@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedChoice.h"
 #include "SettingsStore.h"
 #include "StoredChoice.h"
 
@@ -47,19 +48,21 @@ template <typename Choice> Choice caseAt(int index) {
 }
 
 // A group of buttons, one per case in case order (button id = case index), showing the stored
-// choice. A click stores the choice; `changed` then runs when it differs from the one shown
-// before.
+// choice. Checking a button stores its choice when it differs from the stored one, and then runs
+// `changed`.
 template <typename Choice>
 void bindChoice(QButtonGroup* group, const std::function<void(Choice)>& changed = {}) {
     const QString key = QString::fromLatin1(StoredChoice<Choice>::key);
     followSetting(group, key, [group] {
         group->button(caseIndex(SettingsStore::shared().choice<Choice>()))->setChecked(true);
     });
-    QObject::connect(group, &QButtonGroup::idClicked, group, [changed](int id) {
+    onChecked(group, group, [changed](int id) {
         const Choice choice = caseAt<Choice>(id);
-        const bool differs = SettingsStore::shared().choice<Choice>() != choice;
+        if (SettingsStore::shared().choice<Choice>() == choice) {
+            return;
+        }
         SettingsStore::shared().setChoice(choice);
-        if (differs && changed) {
+        if (changed) {
             changed(choice);
         }
     });

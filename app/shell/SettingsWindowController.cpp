@@ -105,7 +105,12 @@ void SettingsWindowController::makeToolBar() {
         item->setCheckable(true);
         item->setChecked(tab == selection_.tab());
         tabs->addAction(item);
-        connect(item, &QAction::triggered, this, [this, tab] { select(tab, true); });
+        // Checked, not only triggered: a screen reader's toggle checks the item without a click.
+        connect(item, &QAction::toggled, this, [this, tab](bool checked) {
+            if (checked) {
+                select(tab, true);
+            }
+        });
     }
 }
 

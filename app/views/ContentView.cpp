@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include "CheckedChoice.h"
 #include "Divider.h"
 #include "FamiliesView.h"
 #include "InspectorView.h"
@@ -205,8 +206,7 @@ QWidget* ContentView::makeViewPicker(QWidget* parent) {
         layout->addWidget(segment);
     }
     new SegmentHighlighter(segments, picker);
-    connect(segments, &QButtonGroup::idClicked, state_,
-            [this](int mode) { state_->setViewMode(ViewMode(mode)); });
+    onChecked(segments, state_, [this](int mode) { state_->setViewMode(ViewMode(mode)); });
     connect(state_, &WindowState::viewModeChanged, segments,
             [this, segments] { segments->button(int(state_->viewMode()))->setChecked(true); });
     return picker;

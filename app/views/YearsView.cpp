@@ -2,6 +2,7 @@
 
 #include "ChartLook.h"
 #include "ChartPalette.h"
+#include "CheckedChoice.h"
 #include "DisplayNames.h"
 #include "Divider.h"
 #include "PlaceholderCover.h"
@@ -83,8 +84,11 @@ QWidget* YearsView::makePicker() {
     stackButton(StackBy::families)->setText(tr("Families"));
     layout->addStretch();
     new SegmentHighlighter(stackBy_, row);
-    connect(stackBy_, &QButtonGroup::idClicked, this,
-            [](int id) { SettingsStore::shared().setChoice(StackBy(id)); });
+    onChecked(stackBy_, this, [](int id) {
+        if (WindowState::yearsStackBy() != StackBy(id)) {
+            SettingsStore::shared().setChoice(StackBy(id));
+        }
+    });
     return row;
 }
 
