@@ -1,15 +1,17 @@
-// The longest pause of the window's thread, as a 1 ms timer on it sees it, while a real document
-// window (shown at its default size, offscreen) works: a folder chosen, scanned and shown, a
-// counting option changed from the menu and back, rescans of the folder after a tenth of its
-// files changed, Undo and Redo between two scans; a document opened and saved. Goal: no pause
-// over 50 ms at 1,000,000 files or records. Also the peak resident size of this process, the
-// application's window code at work, for the memory goals. bench/window_benchmark.sh runs the
-// modes on made folders and documents.
+// The longest pause of the window's thread while a real document window (shown at its default
+// size) works: a folder chosen, scanned and shown, the views switched, a counting option changed
+// from the menu and back, rescans of the folder after a tenth of its files changed, Undo and Redo
+// between two scans; a document opened and saved. Goal: no pause over 50 ms at 1,000,000 files
+// or records. Seen twice: from inside, by a 1 ms timer on the window's thread, and, on a display
+// (Xvfb), from outside by bench_PingProbe, an X client pinging the window (painting included).
+// Also the time from the folder chosen to its counts painted, and the peak resident size of this
+// process, the application's window code at work, for the memory goals.
+// bench/window_benchmark.sh runs the modes on made folders and documents.
 //
-//   bench_WindowPauses scan FOLDER [RESCANS]  chooses FOLDER, scans it, turns "Show Videos" off
-//                                             and on again, then RESCANS times (0) changes a
-//                                             tenth of FOLDER's files and rescans; then Undo
-//                                             and Redo once each
+//   bench_WindowPauses scan FOLDER [RESCANS]  chooses FOLDER, scans it, shows each view, turns
+//                                             "Show Videos" off and on again, then RESCANS
+//                                             times (0) changes a tenth of FOLDER's files and
+//                                             rescans; then Undo and Redo once each
 //   bench_WindowPauses document PACKAGE       shows an empty window, opens PACKAGE, then saves
 //                                             it in place; prints the memory of each stretch
 //   bench_WindowPauses make-document PATH N   writes a package of N sample records
@@ -17,9 +19,11 @@
 //                                             way; prints the monotonic time of the request
 //   bench_WindowPauses change FOLDER ROUND    changes the tenth of FOLDER's files of ROUND
 //
-// Each phase prints "phase=… seconds=… longest_pause_ms=…"; the end of a scan
-// "peak_rss_mb=… rss_mb=…", and a document "memory=… peak_rss_mb=… rss_mb=…" for the empty
-// window, the open and the save, each from the end of the one before; MB are 10^6 bytes.
+// Each phase prints "phase=… seconds=… longest_pause_ms=…", and on a display
+// "probe_longest_ms=… probe_pings=…" after it; the first phase of a scan ends as its counts are
+// painted. The end of a scan prints "peak_rss_mb=… rss_mb=…", and a document "memory=…
+// peak_rss_mb=… rss_mb=…" for the empty window, the open and the save, each from the end of the
+// one before; MB are 10^6 bytes.
 #include "BenchSupport.h"
 #include "DocumentController.h"
 #include "DocumentPanels.h"
@@ -30,6 +34,8 @@
 #include "document/ScanDocument.h"
 #include "document/ScanPackage.h"
 #include "model/LibraryModel.h"
+#include "model/StoredChoice.h"
+#include "model/ViewMode.h"
 #include "model/WindowState.h"
 
 #include <QAction>
@@ -37,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
@@ -48,6 +55,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -87,6 +95,72 @@ private:
     Clock::duration longest_{};
 };
 
+// bench_PingProbe beside this process, watching a window of it from outside: each stretch ends
+// with the longest the window took to answer a ping. Only on a display.
+class OutsideProbe {
+public:
+    ~OutsideProbe() {
+        process_.closeWriteChannel();
+        process_.waitForFinished();
+    }
+    void watch(const QWidget& window) {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb") ||
+            process_.state() != QProcess::NotRunning) {
+            return;
+        }
+        process_.setProgram(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/bench_PingProbe"));
+        process_.setArguments({QString::number(window.winId())});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        if (readLine() != "ready") {
+            std::fprintf(stderr, "bench_PingProbe did not start\n");
+            std::exit(1);
+        }
+    }
+    void beginStretch() { endStretch(); }
+    // " probe_longest_ms=… probe_pings=…" for the stretch that ends now, or nothing.
+    std::string endStretch() {
+        if (process_.state() != QProcess::Running) {
+            return {};
+        }
+        process_.write("\n");
+        return " " + readLine();
+    }
+
+private:
+    std::string readLine() {
+        while (!process_.canReadLine() && process_.waitForReadyRead(10'000)) {
+        }
+        return process_.readLine().trimmed().toStdString();
+    }
+    QProcess process_;
+};
+
+OutsideProbe* outsideProbe = nullptr;
+
+// Hands each repaint of a window to `onRepaint`: whether what it needs was there as the repaint
+// began, once the repaint is done (on a display, handed to it).
+class BenchApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || !onRepaint) {
+            return QApplication::notify(receiver, event);
+        }
+        const bool ready = shownOnRepaint && shownOnRepaint();
+        const bool handled = QApplication::notify(receiver, event);
+        onRepaint(ready);
+        return handled;
+    }
+    std::function<bool()> shownOnRepaint;
+    std::function<void(bool)> onRepaint;
+};
+
+BenchApplication* benchApp() {
+    return static_cast<BenchApplication*>(QCoreApplication::instance());
+}
+
 // Runs the event loop until `done` answers true.
 void runUntil(const std::function<bool()>& done) {
     QEventLoop loop;
@@ -107,19 +181,50 @@ void settle() {
     loop.exec();
 }
 
+void printPhase(const char* name, double seconds, PauseMeter& meter) {
+    const double longest = meter.stopMilliseconds();
+    const std::string outside = outsideProbe ? outsideProbe->endStretch() : std::string();
+    std::printf("phase=%s seconds=%.3f longest_pause_ms=%.1f%s\n", name, seconds, longest,
+                outside.c_str());
+    std::fflush(stdout);
+}
+
 // Times one phase: `act` starts it, the event loop runs until `done`, then the window settles.
 void phase(const char* name, const std::function<void()>& act, const std::function<bool()>& done) {
     PauseMeter meter;
     QElapsedTimer clock;
+    outsideProbe->beginStretch();
     meter.start();
     clock.start();
     act();
     runUntil(done);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     settle();
-    std::printf("phase=%s seconds=%.3f longest_pause_ms=%.1f\n", name, seconds,
-                meter.stopMilliseconds());
-    std::fflush(stdout);
+    printPhase(name, seconds, meter);
+}
+
+// Times one phase until the end of the first repaint that began once `shown` answered true: what
+// the user waits for, up to the result on the screen.
+void phaseUntilPainted(const char* name, const std::function<void()>& act,
+                       const std::function<bool()>& shown) {
+    PauseMeter meter;
+    QElapsedTimer clock;
+    std::optional<double> seconds;
+    benchApp()->shownOnRepaint = shown;
+    benchApp()->onRepaint = [&](bool ready) {
+        if (ready && !seconds) {
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+        }
+    };
+    outsideProbe->beginStretch();
+    meter.start();
+    clock.start();
+    act();
+    runUntil([&] { return seconds.has_value(); });
+    benchApp()->onRepaint = nullptr;
+    benchApp()->shownOnRepaint = nullptr;
+    settle();
+    printPhase(name, *seconds, meter);
 }
 
 class ChosenFolder final : public FilePanels {
@@ -208,9 +313,17 @@ void changeTenthApart(const QString& folder, int round) {
 void scanFolder(DocumentController& documents, const LibraryCommands& commands,
                 const QString& folder, int rescans) {
     DocumentWindow* window = documents.newDocument();
-    phase(
+    settle();
+    outsideProbe->watch(*window);
+    phaseUntilPainted(
         "choose-and-scan", [&] { modelOf(*window).chooseLibrary(); },
-        [&] { return scanDone(*window); });
+        [&] { return scanDone(*window) && countsShown(*window); });
+    for (const ViewMode mode : {ViewMode::families, ViewMode::years, ViewMode::lenses}) {
+        const std::string name = "view-" + std::string(storedText(mode).toUtf8());
+        phase(
+            name.c_str(), [&] { window->state()->setViewMode(mode); },
+            [&] { return countsShown(*window); });
+    }
     auto* showVideos = commands.findChild<QAction*>(QStringLiteral("includeVideos"));
     for (const char* name : {"settings-change", "settings-change-back"}) {
         phase(
@@ -253,7 +366,7 @@ void reportMemory(const char* stretch) {
 // Saved in place: the save that replaces an existing package. The memory of the application
 // with an empty window, then what opening and saving add to it.
 void openAndSave(DocumentController& documents, const QString& path) {
-    documents.newDocument();
+    outsideProbe->watch(*documents.newDocument());
     settle();
     reportMemory("bare-window");
     DocumentWindow* window = nullptr;
@@ -311,7 +424,9 @@ int main(int argc, char** argv) {
         changeTenth(argv[2], std::atoi(argv[3]));
         return 0;
     }
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
+    OutsideProbe probe;
+    outsideProbe = &probe;
     // As the application does.
     KestranaApp::limitHeaps();
     app.setOrganizationName(QStringLiteral("zelmor"));

@@ -20,10 +20,8 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 take_arguments "100000 1000000" "$@"
-corpus=${KESTRANA_CORPUS_DIR:-$here/../shared/fixtures}
 exiftool_files=${KESTRANA_EXIFTOOL_FILES:-10000}
 command -v exiftool >/dev/null || { echo "exiftool is missing (bash scripts/setup.sh)" >&2; exit 1; }
-[ -d "$corpus/media" ] || { echo "no fixtures at $corpus" >&2; exit 1; }
 
 scanner=$(build_bench "$build" bench_ScanFolder)
 
@@ -31,7 +29,7 @@ work=$(mktemp -d "${KESTRANA_BENCH_DIR:-${TMPDIR:-/tmp}}/kestrana-scan-bench-XXX
 trap 'rm -rf "$work"' EXIT
 
 # One of each file name, up to 4 MB (an iPhone movie and its HEIC still stay in).
-mapfile -t sources < <(find "$corpus/media" -type f -size -4M | sort | awk -F/ '!seen[$NF]++')
+library_sources fixtures
 
 # exiftool on the first folders of the library, as one process and as 8, and the scan as one
 # whole process on the same files.
@@ -58,16 +56,7 @@ exiftool_runs() {
 
 for count in "${sizes[@]}"; do
     library=$work/library-$count
-    python3 - "$library" "$count" "${sources[@]}" <<'EOF'
-import os, sys
-library, count, sources = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-for index in range(count):
-    folder = os.path.join(library, "%04d" % (index // 1000))
-    if index % 1000 == 0:
-        os.makedirs(folder)
-    source = sources[index % len(sources)]
-    os.link(source, os.path.join(folder, "%d_%s" % (index, os.path.basename(source))))
-EOF
+    make_library "$library" "$count"
     echo "== $count files (${#sources[@]} fixtures as hard links, 1,000 a folder), load average $(loadavg)"
     "$scanner" "$library" floor >/dev/null # warms the caches
     interleave --show '^mode=' scan="$scanner $library scan" floor="$scanner $library floor"

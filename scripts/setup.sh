@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libimage-exiftool-perl
   openssl xvfb xauth
-  xdotool imagemagick openbox x11-utils
+  xdotool imagemagick openbox x11-utils libxcb1-dev
 )
 
 missing=()
