@@ -8,10 +8,12 @@
 // process, the application's window code at work, for the memory goals.
 // bench/window_benchmark.sh runs the modes on made folders and documents.
 //
-//   bench_WindowPauses scan FOLDER [RESCANS]  chooses FOLDER, scans it, shows each view, turns
+//   bench_WindowPauses scan FOLDER [RESCANS [SAVE_AS]]
+//                                             chooses FOLDER, scans it, shows each view, turns
 //                                             "Show Videos" off and on again, then RESCANS
 //                                             times (0) changes a tenth of FOLDER's files and
-//                                             rescans; then Undo and Redo once each
+//                                             rescans; then Undo and Redo once each; then saves
+//                                             the document as SAVE_AS, if given
 //   bench_WindowPauses document PACKAGE       shows an empty window, opens PACKAGE, then saves
 //                                             it in place; prints the memory of each stretch
 //   bench_WindowPauses make-document PATH N   writes a package of N sample records
@@ -237,12 +239,14 @@ private:
     QString folder_;
 };
 
-// Answers as a user would who chooses `folder` as the library and discards unsaved changes.
+// Answers as a user would who chooses `folder` as the library, saves as `saveAs` and discards
+// unsaved changes.
 class BenchDocumentPanels final : public DocumentPanels {
 public:
-    explicit BenchDocumentPanels(QString folder) : folder_(std::move(folder)) {}
+    BenchDocumentPanels(QString folder, std::optional<QString> saveAs)
+        : folder_(std::move(folder)), saveAs_(std::move(saveAs)) {}
     std::optional<QString> runOpenPanel(QWidget*) override { return std::nullopt; }
-    std::optional<QString> runSavePanel(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> runSavePanel(QWidget*, const QString&) override { return saveAs_; }
     UnsavedChoice askToSaveChanges(QWidget*, const QString&) override {
         return UnsavedChoice::discard;
     }
@@ -256,6 +260,7 @@ public:
 
 private:
     QString folder_;
+    std::optional<QString> saveAs_;
 };
 
 LibraryModel& modelOf(DocumentWindow& window) {
@@ -310,8 +315,18 @@ void changeTenthApart(const QString& folder, int round) {
     }
 }
 
+// Until the window has written its document.
+void saveWith(DocumentWindow& window, const char* name, bool (DocumentWindow::*save)()) {
+    bool saved = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&window, &DocumentWindow::saved, [&] { saved = true; });
+    phase(
+        name, [&] { (window.*save)(); }, [&] { return saved; });
+    QObject::disconnect(connection);
+}
+
 void scanFolder(DocumentController& documents, const LibraryCommands& commands,
-                const QString& folder, int rescans) {
+                const QString& folder, int rescans, bool saveAs) {
     DocumentWindow* window = documents.newDocument();
     settle();
     outsideProbe->watch(*window);
@@ -339,6 +354,9 @@ void scanFolder(DocumentController& documents, const LibraryCommands& commands,
         "undo", [&] { window->undoStack()->undo(); }, [] { return true; });
     phase(
         "redo", [&] { window->undoStack()->redo(); }, [] { return true; });
+    if (saveAs) {
+        saveWith(*window, "save-as", &DocumentWindow::saveAs);
+    }
 }
 
 // A value of /proc/self/status, in MB.
@@ -373,10 +391,7 @@ void openAndSave(DocumentController& documents, const QString& path) {
     phase(
         "open", [&] { window = documents.openDocument(path); }, [&] { return window != nullptr; });
     reportMemory("open");
-    bool saved = false;
-    QObject::connect(window, &DocumentWindow::saved, [&] { saved = true; });
-    phase(
-        "save", [&] { window->save(); }, [&] { return saved; });
+    saveWith(*window, "save", &DocumentWindow::save);
     reportMemory("save");
 }
 
@@ -395,10 +410,11 @@ void quitDuringScan(DocumentController& documents) {
 }
 
 int usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s scan FOLDER [RESCANS] | document PATH | make-document PATH N | "
-                 "quit FOLDER | change FOLDER ROUND\n",
-                 program);
+    std::fprintf(
+        stderr,
+        "usage: %s scan FOLDER [RESCANS [SAVE_AS]] | document PATH | make-document PATH N | "
+        "quit FOLDER | change FOLDER ROUND\n",
+        program);
     return 2;
 }
 
@@ -432,11 +448,12 @@ int main(int argc, char** argv) {
     app.setOrganizationName(QStringLiteral("zelmor"));
     app.setApplicationName(QStringLiteral("KestranaBench"));
     const QString target = QFile::decodeName(argv[2]);
-    auto panels = std::make_shared<BenchDocumentPanels>(target);
+    auto panels = std::make_shared<BenchDocumentPanels>(
+        target, argc > 4 ? std::optional(QFile::decodeName(argv[4])) : std::nullopt);
     DocumentController documents(panels);
     LibraryCommands commands(documents, [] {});
     if (mode == "scan") {
-        scanFolder(documents, commands, target, argc > 3 ? std::atoi(argv[3]) : 0);
+        scanFolder(documents, commands, target, argc > 3 ? std::atoi(argv[3]) : 0, argc > 4);
     } else if (mode == "document") {
         // Its memory is printed stretch by stretch.
         openAndSave(documents, target);

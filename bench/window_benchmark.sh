@@ -4,7 +4,8 @@
 # the window (painting included), while a folder of FILE_COUNT files is chosen, scanned and
 # shown, the views switched, recounted for a counting option changed from the menu ("Show
 # Videos" off, then on again), rescanned after a tenth of its files changed, undone and redone,
-# and while a document of FILE_COUNT records is opened and saved; the time from the folder
+# saved as a document, and while a document of FILE_COUNT records (the one saved from the scan,
+# and one of generated records) is opened and saved in place; the time from the folder
 # chosen to its counts painted against the floor of bench/scan_benchmark.sh (8 threads listing
 # and reading the same folder); the peak memory of the process (the application's window code
 # at work) for one scan beside one scan and three rescans of the changing library; what the
@@ -50,19 +51,22 @@ echo "document: $count records, $document_mb MB"
 
 rounds=$runs
 echo "-- the folder chosen to its counts painted in the window, against the floor (work: window/floor)"
-interleave --show '^(phase=choose|mode=)' window="$bench scan $work/library 0" \
+interleave --show '^(phase=choose|mode=)' window="$bench scan $work/library 0 $work/Scanned.kestrana" \
     floor="$scanner $work/library floor"
 echo "-- one scan beside one scan and three rescans of a library a tenth of which changes each time"
 interleave --show '^(phase|peak)' three-rescans="$bench scan $work/library 3" \
     one-scan="$bench scan $work/library 0"
-echo "-- open and save (document of $document_mb MB)"
+scanned_mb=$(stat -c %s "$work/Scanned.kestrana/document.json" | awk '{ printf "%.1f", $1 / 1e6 }')
 for ((run = 1; run <= runs; run++)); do
-    "$bench" document "$work/Sample.kestrana" | awk -v file_mb="$document_mb" -v load="$(loadavg)" '
-        { print }
-        /^memory=bare-window/ { split($3, r, "="); bare = r[2] }
-        /^memory=open/ { split($2, p, "="); split($3, r, "=")
-            printf "opened document over the empty window: resident %.2fx, peak %.2fx the file; load average %s\n",
-                (r[2] - bare) / file_mb, (p[2] - bare) / file_mb, load }'
+    for document in Scanned:$scanned_mb Sample:$document_mb; do
+        echo "-- open and save ${document%:*}.kestrana (${document#*:} MB)"
+        "$bench" document "$work/${document%:*}.kestrana" | awk -v file_mb="${document#*:}" -v load="$(loadavg)" '
+            { print }
+            /^memory=bare-window/ { split($3, r, "="); bare = r[2] }
+            /^memory=open/ { split($2, p, "="); split($3, r, "=")
+                printf "opened document over the empty window: resident %.2fx, peak %.2fx the file; load average %s\n",
+                    (r[2] - bare) / file_mb, (p[2] - bare) / file_mb, load }'
+    done
     echo "-- quit during a scan, load average $(loadavg)"
     python3 - "$bench" "$work/library" <<'EOF'
 import subprocess, sys, time
