@@ -133,8 +133,8 @@ ContentView::ContentView(std::shared_ptr<LibraryModel> library, QWidget* parent)
 }
 
 // A fast scan counts its files far more often than the window can draw them, so a step of the
-// count is drawn once for all the steps that reached the window together; a scan that starts,
-// learns its number of files or ends shows at once.
+// count is drawn once for all the steps of a frame; a scan that starts, learns its number of
+// files or ends shows at once.
 void ContentView::progressChanged() {
     const std::optional<ScanProgress> progress = library_->progress();
     if (progress && drawnProgress_ && progress->total == drawnProgress_->total) {

@@ -8,6 +8,10 @@ namespace kestrana {
 
 RedrawTrigger::RedrawTrigger(WindowState* state, std::function<void()> redraw, QObject* parent)
     : QObject(parent), redraw_(std::move(redraw)) {
+    constexpr int frameMilliseconds = 100;
+    soon_.setSingleShot(true);
+    soon_.setInterval(frameMilliseconds);
+    connect(&soon_, &QTimer::timeout, this, &RedrawTrigger::request);
     const auto request = [this] { this->request(); };
     for (auto signal : {&WindowState::selectedCameraChanged, &WindowState::viewModeChanged,
                         &WindowState::showInspectorChanged, &WindowState::selectedLensChanged,
@@ -35,19 +39,14 @@ void RedrawTrigger::request() {
     running_ = false;
 }
 
+// A redraw lays out and paints the whole window, which takes its thread some ten milliseconds,
+// and more on a busy machine; a scan's count changes thousands of times a second. Drawn at
+// every turn of the event loop, it kept the window's thread drawing the whole scan long, away
+// from the user and from the cores the scan reads with.
 void RedrawTrigger::requestSoon() {
-    if (soon_) {
-        return;
+    if (!soon_.isActive()) {
+        soon_.start();
     }
-    soon_ = true;
-    // Posted now, it runs after the events already waiting, in the next pass over them.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            soon_ = false;
-            request();
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace kestrana

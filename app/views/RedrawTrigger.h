@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 namespace kestrana {
@@ -16,14 +17,14 @@ public:
     RedrawTrigger(WindowState* state, std::function<void()> redraw, QObject* parent);
 
     void request();
-    // One redraw at the next turn of the event loop for all the requests of this one.
+    // One redraw for all the requests of the next frame (a tenth of a second).
     void requestSoon();
 
 private:
     std::function<void()> redraw_;
     bool running_ = false;
     bool again_ = false;
-    bool soon_ = false;
+    QTimer soon_;
 };
 
 } // namespace kestrana

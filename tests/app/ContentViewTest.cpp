@@ -317,6 +317,21 @@ private slots:
         QCOMPARE(redraws, 3);
     }
 
+    // Steps that keep coming, turn after turn of the event loop, are drawn once a frame, not at
+    // every turn: the window's thread stays free while a scan counts.
+    void countStepsOfSeveralTurnsAreDrawnOnce() {
+        WindowState state(fixture.makeModel());
+        int redraws = 0;
+        RedrawTrigger trigger(
+            &state, [&] { ++redraws; }, nullptr);
+        for (int turn = 0; turn < 3; ++turn) {
+            trigger.requestSoon();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(redraws, 0);
+        QTRY_COMPARE(redraws, 1);
+    }
+
     void rescanKeepsTheRecordsInView() {
         ScanFile file = testing::fileWithLibrary(testing::makeFolder(fixture.path("again")));
         file.scan = ScanFile::Scan{now - 1h, 1, "files"};
