@@ -27,15 +27,43 @@ QByteArray withoutCR(QByteArray line) {
     return line.endsWith('\r') ? line.chopped(1) : line;
 }
 
-// "HTTP/1.1 200 OK" gives 200.
+// Digits only: Qt's number parsing also takes signs, spaces and "0x".
+bool isNumber(const QByteArray& text, int base) {
+    const QByteArray digits = QByteArray("0123456789abcdefABCDEF").first(base == 16 ? 22 : 10);
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [&](char c) { return digits.contains(c); });
+}
+
+// "HTTP/1.1 200 OK" gives 200; a status line whose status is not three digits gives none.
 std::optional<int> statusOf(const QByteArray& line) {
-    const QList<QByteArray> parts = line.split(' ');
-    bool isNumber = false;
-    const int status = parts.value(1).toInt(&isNumber);
-    if (!line.startsWith("HTTP/1.") || !isNumber || parts.value(1).size() != 3) {
+    const QByteArray status = line.split(' ').value(1);
+    if (status.size() != 3 || !isNumber(status, 10)) {
         return std::nullopt;
     }
-    return status;
+    return status.toInt();
+}
+
+// The body's length, absent without a Content-Length; -1 when the lengths given are not
+// numbers or differ, which leaves the body without a known end.
+std::optional<qint64> declaredLength(const QList<QPair<QByteArray, QByteArray>>& headers) {
+    std::optional<qint64> length;
+    for (const auto& [name, value] : headers) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        bool fits = false;
+        const qint64 given = value.toLongLong(&fits);
+        if (!isNumber(value, 10) || !fits || (length && *length != given)) {
+            return -1;
+        }
+        length = given;
+    }
+    return length;
+}
+
+// Qt tells a TLS closing alert from a bare end of the connection beneath only by its text.
+QString tlsClosed() {
+    return QCoreApplication::translate("QSslSocket", "The TLS/SSL connection has been closed");
 }
 
 // A line that starts with white space goes on with the header before it.
@@ -90,6 +118,7 @@ FeedConnection::FeedConnection(const QNetworkRequest& request,
     connect(&socket_, &QSslSocket::disconnected, this, &FeedConnection::ended);
     connect(&socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError) {
+            closeNotified_ = closeNotified_ || socket_.errorString() == tlsClosed();
             ended();
         } else {
             finish(FeedFailure{socket_.errorString()});
@@ -162,14 +191,15 @@ void FeedConnection::receive() {
     }
 }
 
-// An answer read to its end by the server hanging up is whole; any other is cut short.
+// An answer read to its end by the server hanging up is whole when TLS said it ended there:
+// a connection cut beneath it (by anyone on the way) may have cut the body short too.
 void FeedConnection::ended() {
     receive();
     if (done_) {
         return;
     }
     if (part_ == Part::bodyToEnd) {
-        finish(response_);
+        closeNotified_ ? answer() : refuse();
     } else {
         finish(FeedFailure{socket_.errorString()});
     }
@@ -179,7 +209,7 @@ void FeedConnection::ended() {
 bool FeedConnection::readHead() {
     const qsizetype end = endOfHead(received_);
     if (headBytes_ + (end < 0 ? received_.size() : end) > maximumHeaderSize) {
-        finish(FeedResponse{std::nullopt, {}, {}, true});
+        refuse();
         return false;
     }
     if (end < 0) {
@@ -188,9 +218,10 @@ bool FeedConnection::readHead() {
     headBytes_ += end;
     const QList<QByteArray> lines = received_.first(end).split('\n');
     received_.remove(0, end);
-    const std::optional<int> status = statusOf(withoutCR(lines.first()));
+    const QByteArray statusLine = withoutCR(lines.first());
+    const std::optional<int> status = statusOf(statusLine);
     if (!status) {
-        finish(FeedResponse{});
+        statusLine.startsWith("HTTP/1.") ? refuse() : finish(FeedResponse{});
         return false;
     }
     response_ = FeedResponse{status, {}, {}};
@@ -200,14 +231,16 @@ bool FeedConnection::readHead() {
     if (*status / 100 == 1) {
         return true;
     }
-    const auto length = response_.header("Content-Length");
-    bool isNumber = false;
-    left_ = length ? length->toLongLong(&isNumber) : 0;
+    const std::optional<qint64> length = declaredLength(response_.headers);
+    left_ = length.value_or(0);
     if (*status == 204 || *status == 304) {
         answer();
+    } else if (length == -1) {
+        refuse();
+        return false;
     } else if (response_.header("Transfer-Encoding").value_or("").toLower().contains("chunked")) {
         part_ = Part::chunkSize;
-    } else if (isNumber && left_ >= 0) {
+    } else if (length) {
         part_ = Part::sizedBody;
     } else {
         part_ = Part::bodyToEnd;
@@ -230,35 +263,39 @@ bool FeedConnection::readBody() {
     return true;
 }
 
+// All a size line holds beyond the size itself, extensions above all, counts towards the
+// header limit: else a server could send any amount of it around a body of a few bytes.
 bool FeedConnection::readChunkSize() {
     const qsizetype end = received_.indexOf('\n');
+    if ((end < 0 ? received_.size() : end) > maximumLineSize) {
+        refuse();
+        return false;
+    }
     if (end < 0) {
-        if (received_.size() > maximumLineSize) {
-            finish(FeedResponse{response_.statusCode, response_.headers, {}, true});
-        }
         return false;
     }
     const QByteArray line = withoutCR(received_.first(end));
     received_.remove(0, end + 1);
-    bool isNumber = false;
-    left_ = line.split(';').first().trimmed().toLongLong(&isNumber, 16);
-    if (!isNumber || left_ < 0) {
-        finish(FeedResponse{response_.statusCode, response_.headers, {}, true});
+    const QByteArray size = line.split(';').first().trimmed();
+    bool fits = false;
+    left_ = size.toLongLong(&fits, 16);
+    headBytes_ += end + 1 - QByteArray::number(left_, 16).size();
+    if (!isNumber(size, 16) || !fits || headBytes_ > maximumHeaderSize) {
+        refuse();
         return false;
     }
     part_ = left_ == 0 ? Part::trailers : Part::chunkData;
     return true;
 }
 
-// A line after a chunk, or of the trailers, which end with a blank one. Trailers count
-// towards the header limit.
+// The blank line after a chunk's data, or a line of the trailers, which end with a blank one.
+// Both count towards the header limit. Anything before the blank line after a chunk means its
+// data ran on past its size.
 bool FeedConnection::readLine(Part next) {
     const qsizetype end = received_.indexOf('\n');
-    if (part_ == Part::trailers) {
-        headBytes_ += end < 0 ? 0 : end + 1;
-    }
+    headBytes_ += end < 0 ? 0 : end + 1;
     if ((end < 0 && received_.size() > maximumLineSize) || headBytes_ > maximumHeaderSize) {
-        finish(FeedResponse{response_.statusCode, response_.headers, {}, true});
+        refuse();
         return false;
     }
     if (end < 0) {
@@ -266,6 +303,10 @@ bool FeedConnection::readLine(Part next) {
     }
     const bool blank = withoutCR(received_.first(end)).isEmpty();
     received_.remove(0, end + 1);
+    if (part_ == Part::chunkEnd && !blank) {
+        refuse();
+        return false;
+    }
     if (part_ == Part::trailers && blank) {
         answer();
     } else {
@@ -286,6 +327,10 @@ void FeedConnection::takeBody(qsizetype size) {
 
 void FeedConnection::answer() {
     finish(response_);
+}
+
+void FeedConnection::refuse() {
+    finish(FeedResponse{response_.statusCode, response_.headers, {}, true});
 }
 
 void FeedConnection::finish(const FeedResult& result) {

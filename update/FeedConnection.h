@@ -52,6 +52,8 @@ private:
     void takeBody(qsizetype size);
     void finish(const FeedResult& result);
     void answer();
+    // The answer is too long or too broken to read.
+    void refuse();
 
     QNetworkRequest request_;
     QSslSocket socket_;
@@ -62,6 +64,7 @@ private:
     FeedResponse response_;
     qint64 left_ = 0; // of the sized body or of the chunk
     bool done_ = false;
+    bool closeNotified_ = false; // TLS said the server ended the connection
 };
 
 } // namespace brisolde

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <sys/socket.h>
 
 using namespace brisolde;
 using namespace std::chrono_literals;
@@ -44,6 +45,10 @@ struct HttpAnswer {
     qint64 headerPadding = 0;
     QByteArray start = {};
     QByteArray unit = {};
+    // When set, the whole answer as it goes out, in place of all of the above.
+    QByteArray raw = {};
+    // The raw answer ends with the connection cut under TLS, without its closing alert.
+    bool cutWithoutCloseNotify = false;
 };
 
 // A minimal HTTPS/1.1 server: one request per connection, answered by the test's handler.
@@ -91,6 +96,10 @@ private:
         if (answer.silent) {
             return;
         }
+        if (!answer.raw.isEmpty()) {
+            sendRaw(qobject_cast<QSslSocket*>(socket), answer);
+            return;
+        }
         const QByteArray statusLine =
             "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n";
         QByteArray head;
@@ -116,6 +125,20 @@ private:
             socket->write(statusLine + head + body);
             pad(tls, answer.padding, " ", {});
         }
+    }
+
+    static void sendRaw(QSslSocket* socket, const HttpAnswer& answer) {
+        socket->write(answer.raw);
+        if (!answer.cutWithoutCloseNotify) {
+            socket->disconnectFromHost();
+            return;
+        }
+        // Once every byte is with the system, only the connection beneath TLS ends.
+        connect(socket, &QSslSocket::encryptedBytesWritten, socket, [socket] {
+            if (socket->bytesToWrite() == 0 && socket->encryptedBytesToWrite() == 0) {
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+            }
+        });
     }
 
     // In chunks of three bytes, with an extension on the first and a trailer at the end.
@@ -533,6 +556,49 @@ private slots:
         QVERIFY(!check.checker.lastCheck());
         // Reading stopped soon after the limit, long before the end of the answer.
         QVERIFY2(server.paddingSent < oversize / 4, QByteArray::number(server.paddingSent));
+    }
+
+    void refusesAnAnswerBrokenInItsFraming_data() {
+        QTest::addColumn<HttpAnswer>("answer");
+        const QByteArray feed = UpdateFeed{1, "K", {}}.toJson();
+        const QByteArray size = QByteArray::number(feed.size());
+        const QByteArray hexSize = QByteArray::number(feed.size(), 16);
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const auto raw = [](const QByteArray& bytes, bool cut = false) {
+            HttpAnswer answer;
+            answer.raw = bytes;
+            answer.cutWithoutCloseNotify = cut;
+            return answer;
+        };
+        QTest::newRow("a chunk's data runs on past its size")
+            << raw(chunked + hexSize + "\r\n" + feed + "GARBAGE\r\n0\r\n\r\n");
+        const QByteArray extension = ";x=" + QByteArray(1000, 'y');
+        QTest::newRow("chunk extensions without end")
+            << raw(chunked + hexSize + "\r\n" + feed + "\r\n" +
+                   QByteArray("1" + extension + "\r\n \r\n").repeated(100) + "0\r\n\r\n");
+        QTest::newRow("a chunk size that is not a number")
+            << raw(chunked + "+" + hexSize + "\r\n" + feed + "\r\n0\r\n\r\n");
+        QTest::newRow("two lengths that differ")
+            << raw("HTTP/1.1 200 OK\r\nContent-Length: " + size + "\r\nContent-Length: " +
+                   QByteArray::number(feed.size() + 5) + "\r\n\r\n" + feed + "     ");
+        QTest::newRow("a length that is not a number")
+            << raw("HTTP/1.1 200 OK\r\nContent-Length: +" + size + "\r\n\r\n" + feed);
+        QTest::newRow("a body to the end cut beneath TLS")
+            << raw("HTTP/1.1 200 OK\r\n\r\n" + feed, true);
+        QTest::newRow("a status with a sign")
+            << raw("HTTP/1.1 +20 OK\r\nContent-Length: " + size + "\r\n\r\n" + feed);
+    }
+
+    // Each of these reads as a feed to a lenient reader; none is a well-formed answer.
+    void refusesAnAnswerBrokenInItsFraming() {
+        QFETCH(HttpAnswer, answer);
+        LocalHttpsServer server(serverTls, [&](const HttpRequest&) { return answer; });
+        QVERIFY(server.listening);
+        NetworkCheck check(clientTls, server.url("/kestrana/kestrana.json").toString());
+        QVERIFY(check.run());
+        QCOMPARE(check.checker.state().message,
+                 QStringLiteral("The update information could not be read."));
+        QVERIFY(!check.settings.contains(UpdateChecker::Key::feedData));
     }
 
     void keepsTheFeedHostAsWritten() {
