@@ -252,7 +252,7 @@ std::optional<MediaRecord> read(const FileList& files, std::size_t index, Metada
     }
 }
 
-// The records of one scan, taken in listing order. Each that equals the previous scan's record
+// The records of one scan, taken in listing order. Each identical to the previous scan's record
 // at its place is referred to, not copied: a rescan holds only what changed, and that of an
 // unchanged library nothing at all. A file added, removed or newly failing shifts the places,
 // so a record that differs is also looked for a little further on.
@@ -295,7 +295,7 @@ private:
         constexpr int lookAhead = 8;
         auto at = next_;
         for (int step = 0; step <= lookAhead && at != last_; ++step, ++at) {
-            if (*at == record) {
+            if (identical(*at, record)) {
                 next_ = std::next(at);
                 return &*at;
             }

@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 namespace tarnvik {
 
@@ -84,14 +85,27 @@ bool MediaRecord::isVideo() const {
     return text::hasCharacterPrefix(mimeType, "video/");
 }
 
-bool operator==(const MediaRecord& a, const MediaRecord& b) {
+namespace {
+
+template <typename SameText>
+bool equalRecords(const MediaRecord& a, const MediaRecord& b, SameText sameText) {
     for (const auto field : recordTexts) {
-        if (!text::canonicallyEqual(a.*field, b.*field)) {
+        if (!sameText(a.*field, b.*field)) {
             return false;
         }
     }
     return sameNumber(a.focalLength, b.focalLength) &&
            sameNumber(a.focalLength35, b.focalLength35) && sameNumber(a.fNumber, b.fNumber);
+}
+
+} // namespace
+
+bool operator==(const MediaRecord& a, const MediaRecord& b) {
+    return equalRecords(a, b, text::canonicallyEqual);
+}
+
+bool identical(const MediaRecord& a, const MediaRecord& b) {
+    return equalRecords(a, b, std::equal_to<std::string_view>());
 }
 
 void MediaRecord::writeJson(JsonWriter& writer) const {

@@ -61,6 +61,10 @@ struct MediaRecord {
     static std::optional<MediaRecord> fromTabSeparatedLine(std::string_view line);
 };
 
+// Equal, but texts byte for byte: a record read again is kept only when identical, as a name
+// spelled in another Unicode form names another file.
+bool identical(const MediaRecord& a, const MediaRecord& b);
+
 // The twelve texts, in field order; the numbers sit between lensSpec and dateTimeOriginal.
 inline constexpr std::array<RecordText MediaRecord::*, 12> recordTexts = {
     &MediaRecord::fileName,

@@ -43,7 +43,7 @@ private:
 // undo steps already hold, so reading an unchanged library again costs no memory; the new list
 // is freed here, off the window's thread.
 RecordList sharedIfUnchanged(tarnvik::RecordBlock records, const RecordList& previous) {
-    if (std::ranges::equal(records, previous)) {
+    if (std::ranges::equal(records, previous, tarnvik::identical)) {
         return previous;
     }
     return RecordList(std::move(records));

@@ -14,6 +14,7 @@
 #include <QTranslator>
 #include <QUndoStack>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <sqlite3.h>
@@ -47,23 +48,35 @@ QStringList numberedFiles(int count, const QString& extension) {
     return files;
 }
 
-// A Photos library whose assets never end, all in the trash so that a read going on keeps
-// nothing: its database read ends only when it is stopped.
-QString makeEndlessLibrary(const QString& library) {
+// A Photos library whose assets are the rows of `assets`, a query of the asset table's columns.
+QString makePhotosLibrary(const QString& library, const QByteArray& assets) {
     const QString database = testing::makeFolder(library + "/database") + "/Photos.sqlite";
+    QFile::remove(database);
     sqlite3* connection = nullptr;
     sqlite3_open(QFile::encodeName(database).constData(), &connection);
-    const int made = sqlite3_exec(
-        connection,
+    const QByteArray schema =
         "CREATE TABLE ZEXTENDEDATTRIBUTES (Z_PK, ZCAMERAMAKE, ZCAMERAMODEL, ZLENSMODEL, ZAPERTURE,"
         " ZFOCALLENGTH, ZFOCALLENGTHIN35MM, ZTIMEZONEOFFSET);"
         "CREATE VIEW ZASSET (Z_PK, ZFILENAME, ZKIND, ZTRASHEDSTATE, ZHIDDEN, ZSAVEDASSETTYPE,"
-        " ZDATECREATED, ZUNIFORMTYPEIDENTIFIER, ZEXTENDEDATTRIBUTES) AS"
-        " WITH RECURSIVE asset(id) AS (VALUES (1) UNION ALL SELECT id + 1 FROM asset)"
-        " SELECT id, 'a.heic', 0, 1, 0, 0, 0.0, 'public.heic', NULL FROM asset",
-        nullptr, nullptr, nullptr);
+        " ZDATECREATED, ZUNIFORMTYPEIDENTIFIER, ZEXTENDEDATTRIBUTES) AS " +
+        assets;
+    const int made = sqlite3_exec(connection, schema.constData(), nullptr, nullptr, nullptr);
     sqlite3_close(connection);
     return made == SQLITE_OK ? library : QString();
+}
+
+// A Photos library whose assets never end, all in the trash so that a read going on keeps
+// nothing: its database read ends only when it is stopped.
+QString makeEndlessLibrary(const QString& library) {
+    return makePhotosLibrary(
+        library, "WITH RECURSIVE asset(id) AS (VALUES (1) UNION ALL SELECT id + 1 FROM asset)"
+                 " SELECT id, 'a.heic', 0, 1, 0, 0, 0.0, 'public.heic', NULL FROM asset");
+}
+
+// A Photos library of one picture, named `name`.
+QString makeLibraryOf(const QString& library, const QByteArray& name) {
+    return makePhotosLibrary(library,
+                             "SELECT 1, '" + name + "', 0, 0, 0, 0, 0.0, 'public.jpeg', NULL");
 }
 
 void setLibrarySource(const char* text) {
@@ -271,6 +284,60 @@ private slots:
         fixture.stack->clear();
         first = changed = RecordList();
         QCOMPARE(fileNames(model->file()), (std::set<std::string>{"a.mov", "b12.mov", "c.mov"}));
+    }
+
+    // A name spelled in another Unicode form names another file: the rescan gives its record the
+    // new bytes, where the record read before would name a file that is no longer there.
+    void aRenameToAnotherUnicodeFormIsARename_data() {
+        QTest::addColumn<bool>("fromDatabase");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray composed = "caf\xC3\xA9.jpg";
+        const QByteArray decomposed = "cafe\xCC\x81.jpg";
+        for (const bool fromDatabase : {false, true}) {
+            const char* source = fromDatabase ? "Photos database" : "files";
+            QTest::addRow("%s, composed to decomposed", source)
+                << fromDatabase << composed << decomposed;
+            QTest::addRow("%s, decomposed to composed", source)
+                << fromDatabase << decomposed << composed;
+        }
+    }
+    void aRenameToAnotherUnicodeFormIsARename() {
+        QFETCH(bool, fromDatabase);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString library = fixture.path("Cafe.photoslibrary");
+        const QByteArray originals = QFile::encodeName(testing::makeFolder(library + "/originals"));
+        const auto name = [&](const QByteArray& fileName) {
+            if (fromDatabase) {
+                QVERIFY(!makeLibraryOf(library, fileName).isEmpty());
+            } else {
+                QFile picture(QFile::decodeName(originals + "/" + fileName));
+                QVERIFY(picture.open(QIODevice::WriteOnly));
+                picture.write("\xFF\xD8\xFF\xD9"); // a JPEG without metadata
+            }
+        };
+        name(before);
+        if (!fromDatabase) {
+            setLibrarySource("files");
+        }
+        auto model = fixture.makeModel(testing::fileWithLibrary(library));
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QCOMPARE(fileNames(model->file()), std::set<std::string>{before.toStdString()});
+
+        if (fromDatabase) {
+            name(after);
+        } else {
+            QCOMPARE(std::rename((originals + "/" + before).constData(),
+                                 (originals + "/" + after).constData()),
+                     0);
+        }
+        model->rescan();
+        QVERIFY(testing::waitForScan(*model));
+        QCOMPARE(model->file().scan->source, QString(fromDatabase ? "photosDatabase" : "files"));
+        QCOMPARE(fileNames(model->file()), std::set<std::string>{after.toStdString()});
+        QCOMPARE(fixture.stack->count(), 2);
     }
 
     // A library that cannot be read when its scan starts says why in the user's language, not in
