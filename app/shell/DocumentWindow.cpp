@@ -97,6 +97,7 @@ void DocumentWindow::install(std::unique_ptr<ScanDocument> document) {
     }
     setCentralWidget(content_); // deletes the previous content
     updateTitle();
+    emit contentChanged();
 }
 
 bool DocumentWindow::save() {

@@ -74,6 +74,8 @@ signals:
     void pathChanged();
     void editedChanged();
     void busyChanged();
+    // A new content view, on the document read again.
+    void contentChanged();
     // The document was written to `path`.
     void saved(const QString& path);
 

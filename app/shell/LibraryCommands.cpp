@@ -28,8 +28,8 @@ namespace {
 
 const QString chartStyleKey = QLatin1StringView(StoredChoice<ChartStyle>::key);
 
-void follow(QAction* item, const QAction* command) {
-    item->setText(command->text());
+// What an item shows of its command whatever the window: all but the text, check and enabling.
+void followLook(QAction* item, const QAction* command) {
     // Icons have no equality; the same icon keeps its key.
     if (item->icon().cacheKey() != command->icon().cacheKey()) {
         item->setIcon(command->icon());
@@ -40,47 +40,56 @@ void follow(QAction* item, const QAction* command) {
     item->setMenuRole(command->menuRole());
     item->setData(command->data());
     item->setCheckable(command->isCheckable());
-    item->setChecked(command->isChecked());
-    item->setEnabled(command->isEnabled());
     item->setVisible(command->isVisible());
 }
 
-// A window's own item for `command`, owned by `owner` and gone with the command: it shows the
-// command's state and runs it. A screen reader keeps one accessible item per action, tied to
-// the first menu that holds it, so no action may sit in two windows.
-QAction* windowItem(QAction* command, QObject* owner) {
-    auto* item = new QAction(owner);
-    item->setObjectName(command->objectName());
-    follow(item, command);
-    QObject::connect(command, &QAction::changed, item, [item, command] { follow(item, command); });
-    QObject::connect(command, &QObject::destroyed, item, [item] { delete item; });
-    QObject::connect(item, &QAction::triggered, command, [item = QPointer(item), command] {
-        command->trigger();
-        // Choosing the checked item of a picker leaves the command as it was, not the item.
-        if (item) {
-            follow(item, command);
+void follow(QAction* item, const QAction* command) {
+    followLook(item, command);
+    item->setText(command->text());
+    item->setChecked(command->isChecked());
+    item->setEnabled(command->isEnabled());
+}
+
+QAction* itself(QAction* command) {
+    return command;
+}
+
+std::optional<WindowContext> contextOf(DocumentWindow* window) {
+    return window && window->state() ? std::optional(window->state()->windowContext())
+                                     : std::nullopt;
+}
+
+// Runs a document operation on a window.
+auto onWindow(bool (DocumentWindow::*operation)()) {
+    return [operation](DocumentWindow& window, bool) { (window.*operation)(); };
+}
+
+// Runs a library operation on a window's model.
+auto onModel(void (LibraryModel::*operation)()) {
+    return [operation](DocumentWindow& window, bool) {
+        if (const auto context = contextOf(&window)) {
+            (context->model.get()->*operation)();
         }
-    });
-    return item;
+    };
 }
 
-void addWindowItems(QWidget* widget, const QList<QAction*>& commands) {
-    for (QAction* command : commands) {
-        widget->addAction(windowItem(command, widget));
-    }
-}
-
-// One of several: the menu marks the chosen item as it marks a choice, with its radio mark.
-void addChoiceItems(QMenu* menu, const QList<QAction*>& commands) {
-    auto* choice = new QActionGroup(menu);
-    for (QAction* command : commands) {
-        QAction* item = windowItem(command, menu);
-        choice->addAction(item);
-        menu->addAction(item);
+void exportView(DocumentWindow& window, bool asJSON) {
+    if (const auto context = contextOf(&window)) {
+        context->model->exportPayload(window.state()->exportContext().make(), asJSON);
     }
 }
 
 } // namespace
+
+// A window and its own items of the commands that act on a window, by command.
+struct LibraryCommands::WindowItems {
+    DocumentWindow* window;
+    QHash<const QAction*, QAction*> own;
+};
+
+LibraryCommands::Items LibraryCommands::lookup(std::shared_ptr<WindowItems> items) {
+    return [items = std::move(items)](QAction* command) { return items->own.value(command); };
+}
 
 // The document shortcuts are spelled out: the platform's standard keys differ from desktop to
 // desktop (Close is Ctrl+F4 on some), and these are the ones the help pages name.
@@ -92,37 +101,33 @@ LibraryCommands::LibraryCommands(DocumentController& documents, ShowUpdateResult
                    [this] { documents_.newDocument(); });
     open_ = makeAction(QStringLiteral("open"), tr("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O),
                        [this] { documents_.openWithPanel(); });
-    close_ = makeAction(QStringLiteral("close"), tr("Close"), QKeySequence(Qt::CTRL | Qt::Key_W),
-                        [this] { withWindow(&DocumentWindow::close); });
-    save_ = makeAction(QStringLiteral("save"), tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                       [this] { withWindow(&DocumentWindow::save); });
-    saveAs_ = makeAction(QStringLiteral("saveAs"), tr("Save As…"),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-                         [this] { withWindow(&DocumentWindow::saveAs); });
-    revert_ = makeAction(QStringLiteral("revert"), tr("Revert"), {},
-                         [this] { withWindow(&DocumentWindow::revert); });
+    close_ = makeWindowAction(QStringLiteral("close"), tr("Close"),
+                              QKeySequence(Qt::CTRL | Qt::Key_W), onWindow(&DocumentWindow::close));
+    save_ = makeWindowAction(QStringLiteral("save"), tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                             onWindow(&DocumentWindow::save));
+    saveAs_ = makeWindowAction(QStringLiteral("saveAs"), tr("Save As…"),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                               onWindow(&DocumentWindow::saveAs));
+    revert_ = makeWindowAction(QStringLiteral("revert"), tr("Revert"), {},
+                               onWindow(&DocumentWindow::revert));
     quit_ = makeAction(QStringLiteral("quit"), tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
                        [this] { documents_.quit(); });
     quit_->setMenuRole(QAction::QuitRole);
 
-    chooseLibrary_ = makeAction(QStringLiteral("chooseLibrary"), tr("Choose Library…"),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
-                                [this] { withModel(&LibraryModel::chooseLibrary); });
-    rescan_ = makeAction(QStringLiteral("rescan"), tr("Rescan"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                         [this] { withModel(&LibraryModel::rescan); });
-    exportCSV_ =
-        makeAction(QStringLiteral("exportCSV"), {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
-                   [this] { exportView(false); });
-    exportJSON_ = makeAction(QStringLiteral("exportJSON"), {},
-                             QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E),
-                             [this] { exportView(true); });
-
+    chooseLibrary_ = makeWindowAction(QStringLiteral("chooseLibrary"), tr("Choose Library…"),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                                      onModel(&LibraryModel::chooseLibrary));
+    rescan_ = makeWindowAction(QStringLiteral("rescan"), tr("Rescan"),
+                               QKeySequence(Qt::CTRL | Qt::Key_R), onModel(&LibraryModel::rescan));
+    exportCSV_ = makeWindowAction(QStringLiteral("exportCSV"), {},
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+                                  [](DocumentWindow& window, bool) { exportView(window, false); });
+    exportJSON_ = makeWindowAction(QStringLiteral("exportJSON"), {},
+                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_E),
+                                   [](DocumentWindow& window, bool) { exportView(window, true); });
     copy_ =
-        makeAction(QStringLiteral("copy"), tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
-            if (DocumentWindow* window = documents_.activeWindow()) {
-                window->content()->copySelection();
-            }
-        });
+        makeWindowAction(QStringLiteral("copy"), tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                         [](DocumentWindow& window, bool) { window.content()->copySelection(); });
 
     makeViewActions();
     makeChartStyleActions();
@@ -130,12 +135,13 @@ LibraryCommands::LibraryCommands(DocumentController& documents, ShowUpdateResult
     makeToggle(QStringLiteral("includeFront"), tr("Show Front Cameras"), true);
     makeToggle(QStringLiteral("includeVideos"), tr("Show Videos"), true);
     makeToggle(QStringLiteral("normalizeApple"), tr("Group iPhone Lenses"), true);
-    showInspector_ = makeAction(QStringLiteral("showInspector"), tr("Show Inspector"),
-                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), [this] {
-                                    if (const auto window = documents_.focusedWindow().window()) {
-                                        window->showInspector.set(showInspector_->isChecked());
-                                    }
-                                });
+    showInspector_ = makeWindowAction(QStringLiteral("showInspector"), tr("Show Inspector"),
+                                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
+                                      [](DocumentWindow& window, bool checked) {
+                                          if (const auto context = contextOf(&window)) {
+                                              context->showInspector.set(checked);
+                                          }
+                                      });
     showInspector_->setCheckable(true);
 
     // Help also answers F1, the key this platform's users reach for.
@@ -173,6 +179,19 @@ QAction* LibraryCommands::makeAction(const QString& name, const QString& text,
     return action;
 }
 
+// The shared command acts on the front window; a window's own item, on its window.
+QAction* LibraryCommands::makeWindowAction(const QString& name, const QString& text,
+                                           const QKeySequence& shortcut, WindowOperation run) {
+    QAction* action = makeAction(name, text, shortcut, {});
+    connect(action, &QAction::triggered, this, [this, run](bool checked) {
+        if (DocumentWindow* window = documents_.activeWindow()) {
+            run(*window, checked);
+        }
+    });
+    windowOperations_.insert(action, std::move(run));
+    return action;
+}
+
 void LibraryCommands::makeToggle(const QString& key, const QString& text, bool defaultValue) {
     QAction* action = makeAction(key, text, {}, {});
     action->setCheckable(true);
@@ -189,13 +208,13 @@ void LibraryCommands::makeViewActions() {
         // Named copies: clang 14 cannot capture structured bindings in lambdas.
         const ViewMode mode = allCases<ViewMode>()[index].first;
         const char* stored = allCases<ViewMode>()[index].second;
-        QAction* action =
-            makeAction(QStringLiteral("view.%1").arg(QLatin1StringView(stored)), title(mode),
-                       QKeySequence(Qt::CTRL | keys[index]), [this, mode] {
-                           if (const auto window = documents_.focusedWindow().window()) {
-                               window->viewMode.set(mode);
-                           }
-                       });
+        QAction* action = makeWindowAction(QStringLiteral("view.%1").arg(QLatin1StringView(stored)),
+                                           title(mode), QKeySequence(Qt::CTRL | keys[index]),
+                                           [mode](DocumentWindow& window, bool) {
+                                               if (const auto context = contextOf(&window)) {
+                                                   context->viewMode.set(mode);
+                                               }
+                                           });
         action->setData(storedText(mode));
         action->setCheckable(true);
         viewModes_->addAction(action);
@@ -219,27 +238,88 @@ void LibraryCommands::makeChartStyleActions() {
     }
 }
 
+// The window's own items show its state from the start, and again for each content it is given
+// (a revert gives it a new one).
 void LibraryCommands::populate(DocumentWindow& window) {
+    const auto items = std::make_shared<WindowItems>(WindowItems{&window, {}});
     QMenuBar* bar = window.menuBar();
-    fillFileMenu(bar->addMenu(tr("&File")));
-    fillEditMenu(bar->addMenu(tr("&Edit")), window);
-    fillViewMenu(bar->addMenu(tr("&View")), window);
+    fillFileMenu(bar->addMenu(tr("&File")), items);
+    fillEditMenu(bar->addMenu(tr("&Edit")), items);
+    fillViewMenu(bar->addMenu(tr("&View")), items);
     fillHelpMenu(bar->addMenu(tr("&Help")));
+    const Items item = lookup(items);
+    const auto bind = [this, &window, item] {
+        watch(&window, item, window.content());
+        refreshAll(&window, item);
+    };
+    connect(&window, &DocumentWindow::contentChanged, bar, bind);
+    bind();
 }
 
-void LibraryCommands::fillFileMenu(QMenu* menu) {
-    addWindowItems(menu, {newDocument_, open_});
+// A screen reader keeps one accessible item per action, tied to the first menu that holds it,
+// so no action may sit in two windows: each window has items of its own, gone with the command.
+QAction* LibraryCommands::itemFor(QAction* command, QObject* owner,
+                                  const std::shared_ptr<WindowItems>& items) {
+    auto* item = new QAction(owner);
+    item->setObjectName(command->objectName());
+    connect(command, &QObject::destroyed, item, [item] { delete item; });
+    const auto operation = windowOperations_.constFind(command);
+    if (!items || operation == windowOperations_.cend()) {
+        follow(item, command);
+        connect(command, &QAction::changed, item, [item, command] { follow(item, command); });
+        connect(item, &QAction::triggered, command, [item = QPointer(item), command] {
+            command->trigger();
+            // Choosing the checked item of a picker leaves the command as it was, not the item.
+            if (item) {
+                follow(item, command);
+            }
+        });
+        return item;
+    }
+    followLook(item, command);
+    item->setText(command->text());
+    connect(command, &QAction::changed, item, [item, command] { followLook(item, command); });
+    items->own.insert(command, item);
+    connect(item, &QAction::triggered, this,
+            [this, run = *operation, window = items->window, items](bool checked) {
+                run(*window, checked);
+                // Choosing the checked item of a picker changes nothing to tell the item.
+                refreshAll(window, lookup(items));
+            });
+    return item;
+}
+
+void LibraryCommands::addItems(QWidget* widget, const QList<QAction*>& commands,
+                               const std::shared_ptr<WindowItems>& items) {
+    for (QAction* command : commands) {
+        widget->addAction(itemFor(command, widget, items));
+    }
+}
+
+// One of several: the menu marks the chosen item as it marks a choice, with its radio mark.
+void LibraryCommands::addChoiceItems(QMenu* menu, const QList<QAction*>& commands,
+                                     const std::shared_ptr<WindowItems>& items) {
+    auto* choice = new QActionGroup(menu);
+    for (QAction* command : commands) {
+        QAction* item = itemFor(command, menu, items);
+        choice->addAction(item);
+        menu->addAction(item);
+    }
+}
+
+void LibraryCommands::fillFileMenu(QMenu* menu, const std::shared_ptr<WindowItems>& items) {
+    addItems(menu, {newDocument_, open_});
     QMenu* recent = menu->addMenu(tr("Open Recent"));
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
     fillRecentMenu(recent);
     menu->addSeparator();
-    addWindowItems(menu, {close_, chooseLibrary_, rescan_});
+    addItems(menu, {close_, chooseLibrary_, rescan_}, items);
     menu->addSeparator();
-    addWindowItems(menu, {save_, saveAs_, revert_});
+    addItems(menu, {save_, saveAs_, revert_}, items);
     menu->addSeparator();
-    addWindowItems(menu, {exportCSV_, exportJSON_});
+    addItems(menu, {exportCSV_, exportJSON_}, items);
     menu->addSeparator();
-    addWindowItems(menu, {quit_});
+    addItems(menu, {quit_});
 }
 
 void LibraryCommands::fillRecentMenu(QMenu* menu) {
@@ -256,42 +336,43 @@ void LibraryCommands::fillRecentMenu(QMenu* menu) {
     clear->setEnabled(!paths.isEmpty());
 }
 
-void LibraryCommands::fillEditMenu(QMenu* menu, DocumentWindow& window) {
-    QAction* undo = window.undoStack()->createUndoAction(menu);
+void LibraryCommands::fillEditMenu(QMenu* menu, const std::shared_ptr<WindowItems>& items) {
+    QUndoStack* stack = items->window->undoStack();
+    QAction* undo = stack->createUndoAction(menu);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QAction* redo = window.undoStack()->createRedoAction(menu);
+    QAction* redo = stack->createRedoAction(menu);
     redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     menu->addActions({undo, redo});
     menu->addSeparator();
-    addWindowItems(menu, {copy_});
+    addItems(menu, {copy_}, items);
     menu->addSeparator();
-    addWindowItems(menu, {settings_});
+    addItems(menu, {settings_});
 }
 
-void LibraryCommands::fillViewMenu(QMenu* menu, DocumentWindow& window) {
-    addChoiceItems(menu, viewModes_->actions());
+void LibraryCommands::fillViewMenu(QMenu* menu, const std::shared_ptr<WindowItems>& items) {
+    addChoiceItems(menu, viewModes_->actions(), items);
     menu->addSeparator();
-    addChoiceItems(menu->addMenu(tr("Chart Style")), chartStyles_->actions());
+    addChoiceItems(menu->addMenu(tr("Chart Style")), chartStyles_->actions(), items);
     menu->addSeparator();
-    QAction* toolBar = window.toolBar()->toggleViewAction();
+    QAction* toolBar = items->window->toolBar()->toggleViewAction();
     toolBar->setText(tr("Show Toolbar"));
     menu->addAction(toolBar);
     menu->addSeparator();
-    addWindowItems(menu, {settingToggles_.front().action});
+    addItems(menu, {settingToggles_.front().action});
     menu->addSeparator();
     for (std::size_t index = 1; index < settingToggles_.size(); ++index) {
-        addWindowItems(menu, {settingToggles_[index].action});
+        addItems(menu, {settingToggles_[index].action});
     }
     menu->addSeparator();
-    addWindowItems(menu, {showInspector_});
+    addItems(menu, {showInspector_}, items);
 }
 
 // About comes right before the update check, as the update library expects.
 void LibraryCommands::fillHelpMenu(QMenu* menu) {
-    addWindowItems(menu, {help_});
+    addItems(menu, {help_});
     menu->addSeparator();
-    addWindowItems(menu, {about_});
+    addItems(menu, {about_});
     brisolde::UpdateCommands::install(menu, nullptr, [this] {
         showUpdateResult_();
         equip(SettingsWindowController::shared().window());
@@ -303,7 +384,7 @@ void LibraryCommands::fillHelpMenu(QMenu* menu) {
 // window would leave the key to neither, so each is added once.
 void LibraryCommands::equip(QWidget* window) {
     if (!window->findChild<QAction*>(newDocument_->objectName(), Qt::FindDirectChildrenOnly)) {
-        addWindowItems(window, {newDocument_, open_, help_, settings_, quit_});
+        addItems(window, {newDocument_, open_, help_, settings_, quit_});
     }
     const QString closeName = QStringLiteral("closeWindow");
     if (!window->findChild<QAction*>(closeName, Qt::FindDirectChildrenOnly)) {
@@ -315,30 +396,42 @@ void LibraryCommands::equip(QWidget* window) {
     }
 }
 
-void LibraryCommands::withWindow(bool (DocumentWindow::*operation)()) {
-    if (DocumentWindow* window = documents_.activeWindow()) {
-        (window->*operation)();
-    }
-}
-
-void LibraryCommands::withModel(void (LibraryModel::*operation)()) {
-    if (const auto window = documents_.focusedWindow().window()) {
-        (window->model.get()->*operation)();
-    }
-}
-
-void LibraryCommands::exportView(bool asJSON) {
-    const auto context = documents_.focusedWindow().exportContext();
-    if (!context) {
-        return;
-    }
-    if (const auto window = documents_.focusedWindow().window()) {
-        window->model->exportPayload(context->make(), asJSON);
-    }
-}
-
 void LibraryCommands::showSettings() {
     SettingsWindowController::shared().show();
+}
+
+QList<QMetaObject::Connection> LibraryCommands::watch(DocumentWindow* window, const Items& item,
+                                                      QObject* context) {
+    WindowState* state = window->state();
+    LibraryModel* model = state->library().get();
+    const auto windowItems = [this, window, item] { refreshWindowItems(window, item); };
+    const auto exportItems = [this, window, item] { refreshExportItems(window, item); };
+    const auto copyItem = [this, window, item] { refreshCopyItem(window, item); };
+    return {
+        connect(state, &WindowState::viewModeChanged, context,
+                [windowItems, exportItems, copyItem] {
+                    windowItems();
+                    exportItems();
+                    copyItem();
+                }),
+        connect(state, &WindowState::showInspectorChanged, context, windowItems),
+        connect(state, &WindowState::selectedLensChanged, context, copyItem),
+        connect(state, &WindowState::selectedFamilyChanged, context, copyItem),
+        connect(state, &WindowState::selectedYearChanged, context, copyItem),
+        connect(state, &WindowState::selectedCameraChanged, context, copyItem),
+        // The counting options change the rows, and with them what is selected.
+        connect(&SettingsStore::shared(), &SettingsStore::changed, context, copyItem),
+        connect(model, &LibraryModel::rootURLChanged, context, windowItems),
+        connect(model, &LibraryModel::progressChanged, context, windowItems),
+        connect(model, &LibraryModel::fileChanged, context,
+                [exportItems, copyItem] {
+                    exportItems();
+                    copyItem();
+                }),
+        connect(window, &DocumentWindow::editedChanged, context, windowItems),
+        connect(window, &DocumentWindow::pathChanged, context, windowItems),
+        connect(window, &DocumentWindow::busyChanged, context, windowItems),
+    };
 }
 
 void LibraryCommands::followActiveWindow() {
@@ -346,90 +439,58 @@ void LibraryCommands::followActiveWindow() {
         disconnect(connection);
     }
     activeConnections_.clear();
-    if (DocumentWindow* window = documents_.activeWindow()) {
-        WindowState* state = window->state();
-        LibraryModel* model = state->library().get();
-        activeConnections_ = {
-            connect(state, &WindowState::viewModeChanged, this,
-                    [this] {
-                        refreshWindowItems();
-                        refreshExportItems();
-                        refreshCopyItem();
-                    }),
-            connect(state, &WindowState::showInspectorChanged, this,
-                    &LibraryCommands::refreshWindowItems),
-            connect(state, &WindowState::selectedLensChanged, this,
-                    &LibraryCommands::refreshCopyItem),
-            connect(state, &WindowState::selectedFamilyChanged, this,
-                    &LibraryCommands::refreshCopyItem),
-            connect(state, &WindowState::selectedYearChanged, this,
-                    &LibraryCommands::refreshCopyItem),
-            connect(state, &WindowState::selectedCameraChanged, this,
-                    &LibraryCommands::refreshCopyItem),
-            connect(model, &LibraryModel::rootURLChanged, this,
-                    &LibraryCommands::refreshWindowItems),
-            connect(model, &LibraryModel::progressChanged, this,
-                    &LibraryCommands::refreshWindowItems),
-            connect(model, &LibraryModel::fileChanged, this,
-                    [this] {
-                        refreshExportItems();
-                        refreshCopyItem();
-                    }),
-            connect(window, &DocumentWindow::editedChanged, this,
-                    &LibraryCommands::refreshWindowItems),
-            connect(window, &DocumentWindow::pathChanged, this,
-                    &LibraryCommands::refreshWindowItems),
-            connect(window, &DocumentWindow::busyChanged, this,
-                    &LibraryCommands::refreshWindowItems),
-        };
+    DocumentWindow* window = documents_.activeWindow();
+    if (window) {
+        activeConnections_ = watch(window, itself, this);
     }
-    refreshWindowItems();
-    refreshExportItems();
-    refreshCopyItem();
+    refreshAll(window, itself);
 }
 
-void LibraryCommands::refreshWindowItems() {
-    const std::optional<WindowContext> window = documents_.focusedWindow().window();
-    const DocumentWindow* document = documents_.activeWindow();
+void LibraryCommands::refreshAll(DocumentWindow* window, const Items& item) {
+    refreshWindowItems(window, item);
+    refreshExportItems(window, item);
+    refreshCopyItem(window, item);
+}
+
+void LibraryCommands::refreshWindowItems(DocumentWindow* document, const Items& item) {
+    const std::optional<WindowContext> window = contextOf(document);
     for (QAction* action : {close_, chooseLibrary_}) {
-        action->setEnabled(window.has_value());
+        item(action)->setEnabled(window.has_value());
     }
     // One save of a document at a time.
     for (QAction* action : {save_, saveAs_}) {
-        action->setEnabled(window.has_value() && !(document && document->isBusy()));
+        item(action)->setEnabled(window.has_value() && !(document && document->isBusy()));
     }
-    revert_->setEnabled(document && document->canRevert());
-    rescan_->setEnabled(window && !window->model->rootURL().isEmpty() &&
-                        !window->model->progress());
+    item(revert_)->setEnabled(document && document->canRevert());
+    item(rescan_)->setEnabled(window && !window->model->rootURL().isEmpty() &&
+                              !window->model->progress());
     const ViewMode mode = window ? window->viewMode.get() : StoredChoice<ViewMode>::defaultCase;
-    viewModes_->setEnabled(window.has_value());
     for (QAction* action : viewModes_->actions()) {
-        action->setChecked(action->data().toString() == storedText(mode));
+        item(action)->setEnabled(window.has_value());
+        item(action)->setChecked(action->data().toString() == storedText(mode));
     }
-    showInspector_->setEnabled(window.has_value());
-    showInspector_->setChecked(window && window->showInspector.get());
+    item(showInspector_)->setEnabled(window.has_value());
+    item(showInspector_)->setChecked(window && window->showInspector.get());
 }
 
-void LibraryCommands::refreshExportItems() {
-    const std::optional<ExportContext> context = documents_.focusedWindow().exportContext();
-    const std::optional<WindowContext> window = documents_.focusedWindow().window();
+void LibraryCommands::refreshExportItems(DocumentWindow* document, const Items& item) {
+    const std::optional<WindowContext> window = contextOf(document);
+    const std::optional<ExportContext> context =
+        window ? std::optional(document->state()->exportContext()) : std::nullopt;
     const QString viewTitle = context ? context->title : QString();
-    exportCSV_->setText(tr("Export %1 as CSV…").arg(viewTitle));
-    exportJSON_->setText(tr("Export %1 as JSON…").arg(viewTitle));
+    item(exportCSV_)->setText(tr("Export %1 as CSV…").arg(viewTitle));
+    item(exportJSON_)->setText(tr("Export %1 as JSON…").arg(viewTitle));
     // The JSON item follows the CSV item: an export of no records has nothing to say.
     const bool exportable = context && window && !window->model->file().records.empty();
-    exportCSV_->setEnabled(exportable);
-    exportJSON_->setEnabled(exportable);
+    item(exportCSV_)->setEnabled(exportable);
+    item(exportJSON_)->setEnabled(exportable);
 }
 
-void LibraryCommands::refreshCopyItem() {
-    const DocumentWindow* window = documents_.activeWindow();
-    copy_->setEnabled(window && window->content() && window->content()->canCopy());
+void LibraryCommands::refreshCopyItem(DocumentWindow* window, const Items& item) {
+    item(copy_)->setEnabled(window && window->content() && window->content()->canCopy());
 }
 
 void LibraryCommands::refreshSetting(const QString& key) {
-    // The counting options change the rows, and with them what is selected.
-    refreshCopyItem();
     for (const SettingToggle& toggle : settingToggles_) {
         if (toggle.key == key) {
             toggle.action->setChecked(SettingsStore::shared().boolValue(key, toggle.defaultValue));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -22,10 +24,12 @@ class LibraryModel;
 
 // The menu bar of the document windows: the document commands, the library commands (choose,
 // rescan, export), the view, chart style and counting options, the inspector, help, settings
-// and the update check. One set of commands serves every window; the commands that need a
+// and the update check. One set of commands serves the application; the commands that need a
 // window act on the one in front and are disabled while none is. A window's menus and keys hold
-// items of their own, each showing its command's state and running it, beside the window's own
-// undo, redo and toolbar items.
+// items of their own, beside the window's own undo, redo and toolbar items: an item of a command
+// that needs a window acts on the window whose menu holds it and shows that window's state (a
+// screen reader can press an item in a window behind the front one); any other item shows its
+// command's state and runs it.
 class LibraryCommands final : public QObject {
     Q_OBJECT
 
@@ -41,34 +45,50 @@ public:
     static void showSettings();
 
 private:
+    // An operation of a command that acts on one document window; `checked` is the new check of
+    // the item that ran it.
+    using WindowOperation = std::function<void(DocumentWindow& window, bool checked)>;
+    // Where a window's state shows: for each command, the shared command itself (the front
+    // window's state) or one window's own item.
+    using Items = std::function<QAction*(QAction* command)>;
+    struct WindowItems;
+    static Items lookup(std::shared_ptr<WindowItems> items);
+
     void populate(DocumentWindow& window);
     QAction* makeAction(const QString& name, const QString& text, const QKeySequence& shortcut,
                         std::function<void()> run);
+    QAction* makeWindowAction(const QString& name, const QString& text,
+                              const QKeySequence& shortcut, WindowOperation run);
     // A checkable item bound to the boolean setting `key`, named after it.
     void makeToggle(const QString& key, const QString& text, bool defaultValue);
     void makeViewActions();
     void makeChartStyleActions();
 
-    void fillFileMenu(QMenu* menu);
-    void fillEditMenu(QMenu* menu, DocumentWindow& window);
-    void fillViewMenu(QMenu* menu, DocumentWindow& window);
+    // An item of `command` owned by `owner`, the window's own when `items` is given.
+    QAction* itemFor(QAction* command, QObject* owner, const std::shared_ptr<WindowItems>& items);
+    void addItems(QWidget* widget, const QList<QAction*>& commands,
+                  const std::shared_ptr<WindowItems>& items = {});
+    void addChoiceItems(QMenu* menu, const QList<QAction*>& commands,
+                        const std::shared_ptr<WindowItems>& items);
+    void fillFileMenu(QMenu* menu, const std::shared_ptr<WindowItems>& items);
+    void fillEditMenu(QMenu* menu, const std::shared_ptr<WindowItems>& items);
+    void fillViewMenu(QMenu* menu, const std::shared_ptr<WindowItems>& items);
     void fillHelpMenu(QMenu* menu);
     void fillRecentMenu(QMenu* menu);
     void equip(QWidget* window);
 
-    // Runs a document operation on the front window, if there is one.
-    void withWindow(bool (DocumentWindow::*operation)());
-    // Runs a library operation on the front window's model, if there is a front window.
-    void withModel(void (LibraryModel::*operation)());
-    void exportView(bool asJSON);
-
+    // Keeps `item`'s showing the state of `window` while `context` lives.
+    QList<QMetaObject::Connection> watch(DocumentWindow* window, const Items& item,
+                                         QObject* context);
     void followActiveWindow();
-    void refreshWindowItems();
-    void refreshExportItems();
-    void refreshCopyItem();
+    void refreshAll(DocumentWindow* window, const Items& item);
+    void refreshWindowItems(DocumentWindow* window, const Items& item);
+    void refreshExportItems(DocumentWindow* window, const Items& item);
+    void refreshCopyItem(DocumentWindow* window, const Items& item);
     void refreshSetting(const QString& key);
 
     DocumentController& documents_;
+    QHash<const QAction*, WindowOperation> windowOperations_;
     ShowUpdateResult showUpdateResult_;
     QList<QMetaObject::Connection> activeConnections_;
 

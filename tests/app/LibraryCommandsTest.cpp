@@ -12,6 +12,7 @@
 #include "shell/Translations.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kestrana;
@@ -110,6 +112,29 @@ void addAccessibleItems(QStringList& items, const QString& path, QAccessibleInte
             addAccessibleItems(items, item + QStringLiteral(" ▸ "), child->child(0), window);
         }
     }
+}
+
+// Presses the item of a window's menu as a screen reader does: through the accessible tree,
+// the window staying where it is.
+void pressAccessibly(QMainWindow* window, const QString& menu, const QString& item) {
+    for (QAction* title : window->menuBar()->actions()) {
+        if (title->text().remove(u'&') != menu) {
+            continue;
+        }
+        QAccessibleInterface* items = QAccessible::queryAccessibleInterface(title->menu());
+        for (int index = 0; index < items->childCount(); ++index) {
+            if (items->child(index)->text(QAccessible::Name) == item) {
+                items->child(index)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+                return;
+            }
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no item %1 ▸ %2").arg(menu, item)));
+}
+
+QAction* itemOf(const QMainWindow* window, const QString& name) {
+    return window->menuBar()->findChild<QAction*>(name);
 }
 
 QStringList accessibleMenuItems(QMainWindow* window) {
@@ -221,6 +246,47 @@ private slots:
         back->state()->setViewMode(ViewMode::years);
         QVERIFY(action("view.years")->isChecked());
         QCOMPARE(action("exportCSV")->text(), QStringLiteral("Export Years as CSV…"));
+    }
+
+    // A screen reader reaches the menus of a window behind the front one: their items act on
+    // and show the state of their own window, whatever the front window shows.
+    void eachWindowsItemsActOnTheirOwnWindow() {
+        const QString library =
+            makeFolder(fixture_->path(QStringLiteral("Pictures")), {QStringLiteral("a.jpg")});
+        DocumentWindow* back = controller_->newDocument();
+        DocumentWindow* front = openSaved(QStringLiteral("Front"), fileWithLibrary(library));
+        front->state()->setViewMode(ViewMode::families);
+        QCOMPARE(controller_->activeWindow(), front);
+        QVERIFY(!itemOf(back, "rescan")->isEnabled());
+        QVERIFY(itemOf(front, "rescan")->isEnabled());
+        QVERIFY(itemOf(back, "view.lenses")->isChecked());
+        QVERIFY(itemOf(front, "view.families")->isChecked());
+        QVERIFY(!itemOf(back, "exportCSV")->isEnabled());
+        QCOMPARE(itemOf(back, "exportCSV")->text(), QStringLiteral("Export Lenses as CSV…"));
+        QCOMPARE(itemOf(front, "exportCSV")->text(), QStringLiteral("Export Families as CSV…"));
+
+        pressAccessibly(back, "View", "Years");
+        QCOMPARE(back->state()->viewMode(), ViewMode::years);
+        QCOMPARE(front->state()->viewMode(), ViewMode::families);
+        QVERIFY(itemOf(back, "view.years")->isChecked());
+        QCOMPARE(itemOf(back, "exportCSV")->text(), QStringLiteral("Export Years as CSV…"));
+        QVERIFY(itemOf(front, "view.families")->isChecked());
+        pressAccessibly(back, "View", "Show Inspector");
+        QVERIFY(back->state()->showInspector());
+        QVERIFY(!front->state()->showInspector());
+        QVERIFY(itemOf(back, "showInspector")->isChecked());
+        QVERIFY(!itemOf(front, "showInspector")->isChecked());
+        QCOMPARE(controller_->activeWindow(), front);
+
+        // A window read again keeps its items bound to it.
+        front->state()->library()->replaceFile(scanOf(2), QStringLiteral("Rescan"));
+        QSignalSpy readAgain(front, &DocumentWindow::contentChanged);
+        QVERIFY(front->revert());
+        QVERIFY(readAgain.count() == 1 || readAgain.wait());
+        pressAccessibly(front, "View", "Lenses");
+        QCOMPARE(front->state()->viewMode(), ViewMode::lenses);
+        QCOMPARE(back->state()->viewMode(), ViewMode::years);
+        QVERIFY(itemOf(front, "view.lenses")->isChecked());
     }
 
     void showInspectorFollowsTheFrontWindow() {
