@@ -35,15 +35,15 @@ UpdateNotice::UpdateNotice(UpdateChecker* checker, QWidget* parent)
     row_->addSpacing(row_->spacing()); // a layout keeps no spacing beside an empty place
     row_->addWidget(text_);
     row_->addStretch();
-    auto* skip = new QPushButton(tr("Skip"));
-    skip->setToolTip(tr("Skip this version"));
-    skip->setAccessibleName(tr("Skip this version"));
-    connect(skip, &QPushButton::clicked, this, [this] {
+    skip_ = new QPushButton(tr("Skip"));
+    skip_->setToolTip(tr("Skip this version"));
+    skip_->setAccessibleName(tr("Skip this version"));
+    connect(skip_, &QPushButton::clicked, this, [this] {
         if (checker_ && release_) {
             checker_->skip(*release_);
         }
     });
-    row_->addWidget(skip);
+    row_->addWidget(skip_);
 
     transition_.setDuration(200);
     transition_.setEasingCurve(QEasingCurve::OutCubic);
@@ -78,6 +78,20 @@ void UpdateNotice::showRelease(const Release& release) {
         row_->insertWidget(row_->count() - 1, download);
     }
     download_ = download;
+    followScreenOrder();
+}
+
+// A button made after "Skip", perhaps once the window had built its toolbar, would come after
+// both for Tab and for screen readers; it stands before "Skip" on screen.
+void UpdateNotice::followScreenOrder() {
+    // Qt orders only widgets that take focus.
+    QWidget* before = skip_->previousInFocusChain();
+    while (before != skip_ && before->focusPolicy() == Qt::NoFocus) {
+        before = before->previousInFocusChain();
+    }
+    QWidget::setTabOrder(before, download_);
+    QWidget::setTabOrder(download_, skip_);
+    skip_->raise(); // last among the bar's children, which is the accessible tree's order
 }
 
 void UpdateNotice::transition(bool shown) {

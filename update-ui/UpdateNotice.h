@@ -11,6 +11,7 @@
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QSpacerItem;
 
 namespace brisolde {
@@ -44,12 +45,14 @@ private:
     void transition(bool shown);
     void setProgress(double progress);
     void placeBar();
+    void followScreenOrder();
 
     QPointer<UpdateChecker> checker_;
     std::optional<Release> release_;
     QWidget* bar_;
     QHBoxLayout* row_;
     QLabel* text_;
+    QPushButton* skip_;
     DownloadButton* download_ = nullptr;
     QGraphicsOpacityEffect* fade_;
     QIcon symbol_;

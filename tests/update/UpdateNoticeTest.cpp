@@ -90,7 +90,7 @@ private slots:
         QTEST(notice->release().has_value(), "shown");
         if (notice->isVisibleTo(&window)) {
             QCOMPARE(shownTexts(*notice),
-                     QStringList({"Version 1.12 is available.", "Skip", "Download…"}));
+                     QStringList({"Version 1.12 is available.", "Download…", "Skip"}));
             QCOMPARE(skipButton(*notice)->toolTip(), QStringLiteral("Skip this version"));
             QCOMPARE(skipButton(*notice)->accessibleName(), QStringLiteral("Skip this version"));
         } else {
