@@ -1,6 +1,9 @@
 #include "AppearanceSetting.h"
 
+#include "ColorContrast.h"
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 
 namespace kestrana {
@@ -32,7 +35,6 @@ QPalette darkPalette() {
     p.setColor(QPalette::ButtonText, QColor(0xEAEAEA));
     p.setColor(QPalette::ToolTipBase, QColor(0x2B2B2B));
     p.setColor(QPalette::ToolTipText, QColor(0xEAEAEA));
-    p.setColor(QPalette::PlaceholderText, QColor(0x8E8E93));
     p.setColor(QPalette::Link, QColor(0x3987E5));
     p.setColor(QPalette::Highlight, QColor(0x3A4F6A));
     p.setColor(QPalette::HighlightedText, Qt::white);
@@ -40,6 +42,71 @@ QPalette darkPalette() {
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x7F7F7F));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x7F7F7F));
     return p;
+}
+
+constexpr double readableText = 4.5;
+// Secondary text is the text colour this far toward the window, where that still reads.
+constexpr float secondaryOpacity = 0.5f;
+// How much of the text colour the tints drawn under secondary text hold (a count's capsule).
+constexpr float tintOpacity = 0.12f;
+
+QColor withOpacity(QColor colour, float opacity) {
+    colour.setAlphaF(opacity);
+    return colour;
+}
+
+QColor secondaryText(const QPalette& palette, QPalette::ColorGroup group) {
+    using ColorContrast::over;
+    const QColor text = palette.color(group, QPalette::WindowText);
+    const QColor window = palette.color(group, QPalette::Window);
+    const QColor base = palette.color(group, QPalette::Base);
+    const QColor tint = withOpacity(text, tintOpacity);
+    return ColorContrast::firstApart(over(withOpacity(text, secondaryOpacity), window), text,
+                                     {window, base, palette.color(group, QPalette::AlternateBase),
+                                      over(tint, window), over(tint, base)},
+                                     readableText);
+}
+
+// Gives the application's palette, whoever set it (this program, the platform theme, a change of
+// the desktop's colours), a secondary text colour of its own text and grounds: a platform
+// theme seldom sets one, and the style's default is dark grey whatever the window's colour.
+void keepSecondaryTextReadable() {
+    QPalette palette = QGuiApplication::palette();
+    bool changed = false;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor readable = secondaryText(palette, group);
+        if (palette.color(group, QPalette::PlaceholderText) != readable) {
+            palette.setColor(group, QPalette::PlaceholderText, readable);
+            changed = true;
+        }
+    }
+    // Setting it sends one more palette change, which finds nothing left to do.
+    if (changed) {
+        QGuiApplication::setPalette(palette);
+    }
+}
+
+class SecondaryTextKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() &&
+            event->type() == QEvent::ApplicationPaletteChange) {
+            keepSecondaryTextReadable();
+        }
+        return false;
+    }
+};
+
+void watchPaletteChanges() {
+    static const bool watching = [] {
+        QCoreApplication* application = QCoreApplication::instance();
+        application->installEventFilter(new SecondaryTextKeeper(application));
+        return true;
+    }();
+    (void)watching;
 }
 
 } // namespace
@@ -57,6 +124,7 @@ QString title(AppearanceSetting appearance) {
 }
 
 void apply(AppearanceSetting appearance) {
+    watchPaletteChanges();
     switch (appearance) {
     case AppearanceSetting::light:
         QGuiApplication::setPalette(lightPalette());
@@ -69,6 +137,7 @@ void apply(AppearanceSetting appearance) {
         QGuiApplication::setPalette(QPalette());
         break;
     }
+    keepSecondaryTextReadable();
 }
 
 void applySavedAppearance(const QSettings& settings) {

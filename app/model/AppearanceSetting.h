@@ -24,7 +24,9 @@ template <> struct StoredChoice<AppearanceSetting> {
 QString title(AppearanceSetting appearance);
 
 // Sets the application-wide palette: a light or dark one, or back to the platform's own for
-// `system`, so every window (and every dynamic colour drawn in it) follows.
+// `system`, so every window (and every dynamic colour drawn in it) follows. From then on the
+// secondary text colour (`QPalette::PlaceholderText`) of whatever palette is in force is
+// derived from its text and grounds, readable on both.
 void apply(AppearanceSetting appearance);
 
 // Reads "appearance" from the application's settings and applies it; called once at launch.

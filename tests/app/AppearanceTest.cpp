@@ -14,6 +14,25 @@
 
 using namespace kestrana;
 
+namespace {
+
+// Whether the application's palette is the platform's own in every colour but the secondary
+// text's, which is derived from it.
+bool followsThePlatform() {
+    const QPalette palette = QApplication::palette();
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            if (role != QPalette::PlaceholderText &&
+                palette.isBrushSet(QPalette::ColorGroup(group), QPalette::ColorRole(role))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 class AppearanceTest : public QObject {
     Q_OBJECT
 
@@ -72,7 +91,7 @@ private slots:
         apply(AppearanceSetting::dark);
         apply(AppearanceSetting::system);
         QCOMPARE(wide.resolved(), systemColor);
-        QVERIFY(!QApplication::testAttribute(Qt::AA_SetPalette));
+        QVERIFY(followsThePlatform());
     }
 
     void familiesKeepTheirColours() {
@@ -137,7 +156,7 @@ private slots:
         QVERIFY(isDark(QApplication::palette()));
         settings.setValue("appearance", "sepia");
         applySavedAppearance(settings);
-        QVERIFY(!QApplication::testAttribute(Qt::AA_SetPalette));
+        QVERIFY(followsThePlatform());
     }
 };
 

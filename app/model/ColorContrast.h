@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <initializer_list>
+
+namespace kestrana::ColorContrast {
+
+// The contrast ratio of two opaque colours as WCAG 2 defines it, from 1 (none) to 21.
+double ratio(const QColor& one, const QColor& other);
+
+// `colour` drawn at its own opacity over the opaque `ground`.
+QColor over(const QColor& colour, const QColor& ground);
+
+// The first colour on the straight way from `start` to `end` that stands at least `least` apart
+// from every one of `grounds`, or `end` when none does.
+QColor firstApart(const QColor& start, const QColor& end, std::initializer_list<QColor> grounds,
+                  double least);
+
+} // namespace kestrana::ColorContrast
