@@ -1,6 +1,7 @@
 #include "HelpWindow.h"
 
 #include "HelpController.h"
+#include "HelpPageAccessible.h"
 #include "HelpSection.h"
 #include "PlaceholderView.h"
 #include "SymbolIcon.h"
@@ -77,6 +78,7 @@ QTreeWidgetItem* sectionItem(const HelpSection& section) {
 HelpWindow::HelpWindow(HelpController* controller, QWidget* parent)
     : QMainWindow(parent), controller_(controller ? controller : new HelpController(this)) {
     controller_->setParent(this);
+    HelpPageAccessible::install();
     setWindowTitle(tr("Kestrana Help"));
     setMinimumSize(760, 480);
     resize(1040, 740);

@@ -1,8 +1,8 @@
 #include "NoticeBanner.h"
 
+#include "DecorativeSymbol.h"
 #include "Divider.h"
 #include "DynamicColor.h"
-#include "SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,17 +25,17 @@ QFont calloutFont(QFont font) {
 
 } // namespace
 
-NoticeBanner::NoticeBanner(QWidget* parent) : QWidget(parent), text_(new QLabel(this)) {
+NoticeBanner::NoticeBanner(QWidget* parent)
+    : QWidget(parent), text_(new QLabel(this)),
+      symbol_(std::make_unique<DecorativeSymbol>(QStringLiteral("exclamationmark.triangle"),
+                                                 QFontMetrics(calloutFont(font())).height())) {
     setFont(calloutFont(font()));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding + dividerHeight);
     layout->setSpacing(6);
 
-    auto* symbol = new QLabel(this);
-    const int size = fontMetrics().height();
-    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle")).pixmap(size, size));
-    layout->addWidget(symbol, 0, Qt::AlignTop);
+    layout->addItem(symbol_->room());
 
     text_->setTextFormat(Qt::PlainText); // it names libraries and folders
     text_->setWordWrap(true);
@@ -43,6 +43,8 @@ NoticeBanner::NoticeBanner(QWidget* parent) : QWidget(parent), text_(new QLabel(
     layout->addWidget(text_, 1);
     setVisible(false);
 }
+
+NoticeBanner::~NoticeBanner() = default;
 
 void NoticeBanner::setNotice(const std::optional<QString>& notice) {
     text_->setText(notice.value_or(QString()));
@@ -62,6 +64,7 @@ void NoticeBanner::paintEvent(QPaintEvent*) {
     painter.fillRect(band, yellow);
     painter.fillRect(QRect(0, band.bottom() + 1, width(), dividerHeight),
                      Divider::color(palette()));
+    symbol_->paint(painter, QPoint());
 }
 
 } // namespace kestrana

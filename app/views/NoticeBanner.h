@@ -2,11 +2,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLabel;
 
 namespace kestrana {
+
+class DecorativeSymbol;
 
 // A warning across the top of the detail column, with a divider under it; hidden while there is
 // no notice.
@@ -15,6 +18,7 @@ class NoticeBanner final : public QWidget {
 
 public:
     explicit NoticeBanner(QWidget* parent = nullptr);
+    ~NoticeBanner() override;
 
     void setNotice(const std::optional<QString>& notice);
     QString text() const;
@@ -24,6 +28,7 @@ protected:
 
 private:
     QLabel* text_;
+    std::unique_ptr<DecorativeSymbol> symbol_;
 };
 
 } // namespace kestrana

@@ -1,9 +1,10 @@
 #include "PlaceholderView.h"
 
-#include "SymbolIcon.h"
+#include "DecorativeSymbol.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -28,7 +29,8 @@ QLabel* centredLabel(QWidget* parent) {
 
 PlaceholderView::PlaceholderView(const QString& symbol, const QString& title, QWidget* parent)
     : QWidget(parent), column_(new QWidget(this)), title_(centredLabel(column_)),
-      description_(centredLabel(column_)) {
+      description_(centredLabel(column_)),
+      symbol_(std::make_unique<DecorativeSymbol>(symbol, symbolSize)) {
     // The column takes the width it may up to its maximum, centred between two stretches;
     // wrapping labels aligned on their own would shrink to a word.
     column_->setMaximumWidth(textWidth);
@@ -42,10 +44,7 @@ PlaceholderView::PlaceholderView(const QString& symbol, const QString& title, QW
     layout->setSpacing(8);
     layout->addStretch();
 
-    auto* image = new QLabel(column_);
-    image->setPixmap(symbolIcon(symbol).pixmap(symbolSize, symbolSize));
-    image->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(image);
+    layout->addItem(symbol_->room());
 
     QFont titleFont = font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
@@ -59,6 +58,13 @@ PlaceholderView::PlaceholderView(const QString& symbol, const QString& title, QW
     description_->setVisible(false);
     layout->addWidget(description_);
     layout->addStretch();
+}
+
+PlaceholderView::~PlaceholderView() = default;
+
+void PlaceholderView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    symbol_->paint(painter, column_->pos());
 }
 
 QString PlaceholderView::title() const {

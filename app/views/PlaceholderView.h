@@ -2,11 +2,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace kestrana {
+
+class DecorativeSymbol;
 
 // What an area shows when it has nothing to show: a large symbol, a title, a description and
 // at most one action, centred.
@@ -15,6 +18,7 @@ class PlaceholderView final : public QWidget {
 
 public:
     PlaceholderView(const QString& symbol, const QString& title, QWidget* parent = nullptr);
+    ~PlaceholderView() override;
 
     QString title() const;
     QString description() const;
@@ -24,11 +28,15 @@ public:
     QPushButton* setDefaultAction(const QString& text);
     QPushButton* actionButton() const { return button_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QWidget* column_;
     QLabel* title_;
     QLabel* description_;
     QPushButton* button_ = nullptr;
+    std::unique_ptr<DecorativeSymbol> symbol_;
 };
 
 } // namespace kestrana

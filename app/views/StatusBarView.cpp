@@ -1,5 +1,6 @@
 #include "StatusBarView.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -16,9 +17,30 @@ QFont statusFont(QFont font) {
     return font;
 }
 
+// Assistive technology meets the strip as a status bar named with its whole text.
+class StatusBarAccessible final : public QAccessibleWidget {
+public:
+    explicit StatusBarAccessible(StatusBarView* view)
+        : QAccessibleWidget(view, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? static_cast<StatusBarView*>(widget())->text()
+                                         : QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* statusBarAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1StringView(StatusBarView::staticMetaObject.className())) {
+        return new StatusBarAccessible(static_cast<StatusBarView*>(object));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 StatusBarView::StatusBarView(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(statusBarAccessible), true);
+    (void)accessible;
     setFont(statusFont(font()));
     setFixedHeight(stripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -27,6 +49,9 @@ StatusBarView::StatusBarView(QWidget* parent) : QWidget(parent) {
 void StatusBarView::setText(const QString& text) {
     if (text_ != text) {
         text_ = text;
+        // Told as the name's change, which screen readers announce as a live region's.
+        QAccessibleEvent told(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&told);
         update();
     }
 }

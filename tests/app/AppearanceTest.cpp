@@ -3,9 +3,11 @@
 #include "ChartPalette.h"
 #include "ChartStyle.h"
 #include "DynamicColor.h"
+#include "PlaceholderView.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStyleOptionButton>
@@ -29,6 +31,24 @@ bool followsThePlatform() {
         }
     }
     return true;
+}
+
+// How many pixels of a placeholder's symbol, above its title, are of a colour.
+int symbolPixels(PlaceholderView& view, const QColor& colour) {
+    const QImage image = view.grab().toImage();
+    int top = image.height();
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() == view.title()) {
+            top = label->mapTo(&view, QPoint()).y();
+        }
+    }
+    int count = 0;
+    for (int y = 0; y < top; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -157,6 +177,26 @@ private slots:
         settings.setValue("appearance", "sepia");
         applySavedAppearance(settings);
         QVERIFY(followsThePlatform());
+    }
+
+    // A placeholder's symbol takes the text colour of each appearance switched to while it is
+    // on screen.
+    void placeholderSymbolFollowsTheAppearance() {
+        apply(AppearanceSetting::light);
+        PlaceholderView view(QStringLiteral("photo.on.rectangle.angled"), "No Library");
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QColor before = QApplication::palette().color(QPalette::Text);
+        QVERIFY(symbolPixels(view, before) >= 100);
+        for (const AppearanceSetting appearance :
+             {AppearanceSetting::dark, AppearanceSetting::light}) {
+            apply(appearance);
+            const QColor now = QApplication::palette().color(QPalette::Text);
+            QTRY_VERIFY2(symbolPixels(view, now) >= 100, qPrintable(now.name()));
+            QVERIFY2(symbolPixels(view, before) < 10, qPrintable(before.name()));
+            before = now;
+        }
     }
 };
 
