@@ -139,10 +139,13 @@ void FamiliesChart::resizeEvent(QResizeEvent* event) {
     fitSectors();
 }
 
-// In a narrow column the chart gives way, down to where the legend keeps its narrowest width:
-// a legend drawn over the chart reads as neither.
+// In a narrow column the chart gives way, down to where the legend keeps the width its names
+// and shares need (within its bounds): a legend drawn over the chart reads as neither, and one
+// squeezed to its narrowest cuts a name it had room for.
 void FamiliesChart::fitSectors() {
-    const int room = width() - 2 * ChartLook::padding - legendSpacing - legendMinimumWidth;
+    const int legend = std::clamp(legend_ ? legend_->sizeHint().width() : 0, legendMinimumWidth,
+                                  legendMaximumWidth);
+    const int room = width() - 2 * ChartLook::padding - legendSpacing - legend;
     const int side = std::clamp(room, smallestSectorSize, sectorSize);
     sectorView_->setFixedSize(side, side);
 }
@@ -232,6 +235,7 @@ void FamiliesChart::buildSectors() {
     centre_->setVisible(style_ == ChartStyle::donut);
     centreTotal_->setText(LocaleFormat::grouped(total));
     buildLegend();
+    fitSectors();
 }
 
 void FamiliesChart::buildLegend() {

@@ -28,6 +28,7 @@
 #include <QPieSlice>
 #include <QSettings>
 #include <QTest>
+#include <QTranslator>
 #include <QValueAxis>
 
 using namespace kestrana;
@@ -314,6 +315,34 @@ private slots:
                                 .arg(plotArea.width())
                                 .arg(plotArea.height())));
         QVERIFY(legend.right() < families->width());
+    }
+
+    // In French, in the narrowest window with the inspector open, a single family's legend
+    // keeps its whole name and share beside the pie and the donut.
+    void singleFamilyLegendWholeInFrench_data() { legendBesideTheChartInTheSmallestWindow_data(); }
+
+    void singleFamilyLegendWholeInFrench() {
+        QFETCH(int, style);
+        setStyle(ChartStyle(style));
+        QTranslator french;
+        QVERIFY(french.load(QStringLiteral("kestrana_fr"), QStringLiteral(":/i18n")));
+        QCoreApplication::installTranslator(&french);
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        testing::ShownWindow window(testing::modelOf(testing::copies(
+            Rec(jpeg, "Canon", "Canon EOS R5").lens("RF600mm F11 IS STM").f35(600), 12)));
+        const FamiliesView* view = inTheSmallestWindow(window);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCoreApplication::removeTranslator(&french);
+        QVERIFY(view);
+        const QList<LegendRow*> legend = view->chart()->legendRows();
+        QCOMPARE(legend.size(), 1);
+        QCOMPARE(legend[0]->name(), "Super téléobjectif");
+        QCOMPARE(legend[0]->value(), "100,0\u00a0%");
+        QVERIFY2(legend[0]->width() >= legend[0]->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 of %2")
+                                .arg(legend[0]->width())
+                                .arg(legend[0]->sizeHint().width())));
+        QVERIFY(testing::wholeOnScreen(legend[0]));
     }
 
     void noFamilies() {
