@@ -14,6 +14,7 @@
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QtMath>
 #include <algorithm>
 
 namespace kestrana {
@@ -42,6 +43,11 @@ std::int64_t tallest(const std::vector<std::int64_t>& counts, qsizetype perYear)
         most = std::max(most, sum);
     }
     return most;
+}
+
+// The width of a year's label: four digits.
+double yearLabelWidth(const QFont& font) {
+    return QFontMetricsF(font).horizontalAdvance(QStringLiteral("0000"));
 }
 
 } // namespace
@@ -117,6 +123,9 @@ void YearsChart::rebuild() {
     years_->setRange(-0.5, double(shown_->years.size()) - 0.5);
     years_->setStartValue(-0.5);
     years_->setLabelsFont(ChartLook::caption(font()));
+    // The last year's label is centred under the last bar, half of it beyond the plot's end:
+    // room for that half, or the chart's edge cuts it.
+    chart_->setMargins(QMargins(0, 0, qCeil(yearLabelWidth(years_->labelsFont()) / 2), 0));
     labelYears();
     auto* counts = new QValueAxis;
     ChartLook::setCountScale(counts,
@@ -139,8 +148,7 @@ void YearsChart::labelYears() {
     const double width = chart_->plotArea().width();
     const double slot = width / double(std::max<qsizetype>(shown_->years.size(), 1));
     series_->setBarWidth(slot > 0 ? std::min(barPart, widestBar / slot) : barPart);
-    const double needed =
-        QFontMetricsF(years_->labelsFont()).horizontalAdvance(QStringLiteral("0000")) + labelRoom;
+    const double needed = yearLabelWidth(years_->labelsFont()) + labelRoom;
     std::vector<qsizetype> labelled;
     for (const int step : {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}) {
         labelled.clear();

@@ -17,8 +17,10 @@
 #include "YearsTableModel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBarSet>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QStackedBarSeries>
 #include <QTest>
@@ -59,6 +61,17 @@ std::vector<tarnvik::MediaRecord> fortyYears() {
         const char* make = makes[std::size_t(year % 8)];
         testing::append(records, Rec(jpeg, make, std::string(make) + " One")
                                      .date(std::to_string(year) + ":06:01 10:00:00"));
+    }
+    return records;
+}
+
+// One picture a year from `first` to `last`, by one camera.
+std::vector<tarnvik::MediaRecord> yearsFrom(int first, int last) {
+    std::vector<tarnvik::MediaRecord> records;
+    for (int year = first; year <= last; ++year) {
+        testing::append(
+            records,
+            Rec(jpeg, "Canon", "Canon EOS R5").date(std::to_string(year) + ":06:01 10:00:00"));
     }
     return records;
 }
@@ -264,6 +277,57 @@ private slots:
             QVERIFY2(row->width() >= row->sizeHint().width(), qPrintable(row->name()));
             QVERIFY2(testing::wholeOnScreen(row), qPrintable(row->name()));
         }
+    }
+
+    // At the smallest window size with the inspector open, every year label the axis shows
+    // is drawn whole inside the chart, the last one too.
+    void yearLabelsWholeInTheSmallestWindow_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("two years") << 2023 << 2024;
+        QTest::newRow("seven years") << 2018 << 2024;
+        QTest::newRow("twelve years") << 2013 << 2024;
+        QTest::newRow("twenty-six years") << 1999 << 2024;
+        QTest::newRow("forty years") << 1986 << 2025;
+    }
+
+    void yearLabelsWholeInTheSmallestWindow() {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        testing::ShownWindow window(testing::modelOf(yearsFrom(first, last)));
+        window.window().resize(900, 600);
+        WindowState* state = window.content()->state();
+        state->setShowInspector(true);
+        state->setViewMode(ViewMode::years);
+        auto* view = qobject_cast<YearsView*>(window.content()->mainWidget());
+        QVERIFY(view);
+        QChartView* chartView = view->chart()->view();
+        QTRY_VERIFY(!axisLabels(view->chart()).isEmpty());
+        QApplication::processEvents();
+        const QRectF shown = chartView->mapToScene(chartView->viewport()->rect()).boundingRect();
+        int years = 0;
+        for (QGraphicsItem* item : chartView->chart()->scene()->items()) {
+            auto* label = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+            if (!label || !label->isVisible() || label->toPlainText().size() != 4) {
+                continue;
+            }
+            const QString text = label->toPlainText();
+            const int year = text.toInt();
+            if (year < first || year > last) {
+                continue;
+            }
+            ++years;
+            const QRectF drawn = label->sceneBoundingRect();
+            const QFontMetricsF metrics(label->font());
+            QVERIFY2(shown.contains(drawn) && drawn.width() >= metrics.horizontalAdvance(text),
+                     qPrintable(QStringLiteral("%1 at %2..%3 in %4..%5")
+                                    .arg(text)
+                                    .arg(drawn.left())
+                                    .arg(drawn.right())
+                                    .arg(shown.left())
+                                    .arg(shown.right())));
+        }
+        QVERIFY(years >= 2);
     }
 
     void noCells() {
