@@ -7,8 +7,11 @@
 #include "SymbolIcon.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -73,6 +76,23 @@ QTreeWidgetItem* sectionItem(const HelpSection& section) {
     return item;
 }
 
+// Centred on the screen of the window in front, and no larger than that screen leaves room for,
+// its frame (taken to be like that window's) included: left to itself, a window manager may
+// open a window this size partly below the bottom of the screen.
+void placeOnScreen(QWidget* window) {
+    const QWindow* front = QGuiApplication::focusWindow();
+    const QScreen* screen = front ? front->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QMargins frame = front ? front->frameMargins() : QMargins();
+    const QRect room = screen->availableGeometry().marginsRemoved(frame);
+    window->resize(window->size().boundedTo(room.size()).expandedTo(window->minimumSize()));
+    QRect placed(QPoint(), window->size());
+    placed.moveCenter(room.center());
+    window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(HelpController* controller, QWidget* parent)
@@ -106,6 +126,7 @@ HelpWindow* HelpWindow::showWindow() {
     if (!window) {
         window = new HelpWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
+        placeOnScreen(window);
     }
     window->show();
     window->raise();

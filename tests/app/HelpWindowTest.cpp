@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,6 +215,24 @@ private slots:
         QTRY_VERIFY(!window); // closing ends the window and its controller
         QVERIFY(HelpWindow::showWindow() != nullptr);
         delete HelpWindow::showWindow();
+    }
+
+    // The manual opens whole on the screen of the window in front, frame included, even on a
+    // screen lower than the window would like.
+    void theManualOpensInsideTheScreen() {
+        QWidget front;
+        front.show();
+        QVERIFY(QTest::qWaitForWindowActive(&front));
+        QPointer<HelpWindow> window = HelpWindow::showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect screen = front.screen()->availableGeometry();
+        QVERIFY2(screen.contains(window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window->frameGeometry().x())
+                                .arg(window->frameGeometry().y())
+                                .arg(window->frameGeometry().width())
+                                .arg(window->frameGeometry().height())));
+        delete window;
     }
 };
 
