@@ -57,4 +57,29 @@ QColor firstApart(const QColor& start, const QColor& end, std::initializer_list<
     return end;
 }
 
+QColor shadeApart(const QColor& colour, std::initializer_list<QColor> grounds, double least) {
+    const QColor first = grounds.size() > 0 ? *grounds.begin() : colour;
+    const bool darker = ratio(first, Qt::black) > ratio(first, Qt::white);
+    const float hue = colour.hslHueF();
+    const float saturation = colour.hslSaturationF();
+    const float lightness = colour.lightnessF();
+    const float end = darker ? 0.0f : 1.0f;
+    for (int step = 0; step <= steps; ++step) {
+        const QColor candidate = QColor::fromHslF(
+            std::max(hue, 0.0f), saturation, lightness + (end - lightness) * float(step) / steps);
+        if (apartFromAll(candidate, grounds, least)) {
+            return candidate;
+        }
+    }
+    return darker ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor textOn(const QColor& ground, const QColor& preferred, double least) {
+    if (ratio(preferred, ground) >= least) {
+        return preferred;
+    }
+    return ratio(Qt::black, ground) >= ratio(Qt::white, ground) ? QColor(Qt::black)
+                                                                : QColor(Qt::white);
+}
+
 } // namespace kestrana::ColorContrast

@@ -16,4 +16,13 @@ QColor over(const QColor& colour, const QColor& ground);
 QColor firstApart(const QColor& start, const QColor& end, std::initializer_list<QColor> grounds,
                   double least);
 
+// `colour` made darker over light grounds or lighter over dark ones, its hue and saturation kept,
+// until it stands at least `least` apart from every one of `grounds` (their first decides the
+// way), or black or white when it never does.
+QColor shadeApart(const QColor& colour, std::initializer_list<QColor> grounds, double least);
+
+// Of `preferred`, black and white, the first that reads on `ground` at `least`, or the one
+// that reads best.
+QColor textOn(const QColor& ground, const QColor& preferred, double least);
+
 } // namespace kestrana::ColorContrast

@@ -433,6 +433,9 @@ private slots:
         QCOMPARE(window.content()->state()->viewMode(), ViewMode::years);
         QVERIFY(testing::groundsApart(toolButton(*toolBar, "Years"),
                                       toolButton(*toolBar, "Lenses")) >= 30);
+        const double apart =
+            testing::groundsContrast(toolButton(*toolBar, "Years"), toolButton(*toolBar, "Lenses"));
+        QVERIFY2(apart >= 3, qPrintable(QString::number(apart)));
 
         QToolButton* rescan = toolButton(*toolBar, "Rescan");
         const QColor ground = toolBar->palette().color(QPalette::Window);

@@ -1,6 +1,7 @@
 #include "ViewTestSupport.h"
 
 #include "AppearanceSetting.h"
+#include "ColorContrast.h"
 #include "LibraryModel.h"
 #include "LibraryTestSupport.h"
 #include "shell/DocumentWindow.h"
@@ -110,6 +111,10 @@ int groundsApart(QAbstractButton* one, QAbstractButton* other) {
     const QColor b = groundOf(other);
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
                      std::abs(a.blue() - b.blue())});
+}
+
+double groundsContrast(QAbstractButton* one, QAbstractButton* other) {
+    return ColorContrast::ratio(groundOf(one), groundOf(other));
 }
 
 int strongestContrast(const QImage& image, const QColor& ground) {

@@ -64,6 +64,8 @@ QStringList chartTexts(const QChart* chart);
 // How far apart, in the largest difference of a colour channel, two shown buttons are drawn:
 // their grounds, beside the text.
 int groundsApart(QAbstractButton* one, QAbstractButton* other);
+// The contrast ratio of the grounds of two shown buttons, as WCAG measures it.
+double groundsContrast(QAbstractButton* one, QAbstractButton* other);
 
 // The largest difference in lightness from `ground` of any pixel of an image: how plainly what
 // is drawn on that ground shows.

@@ -240,6 +240,8 @@ private slots:
             QVERIFY(families->isChecked());
             QVERIFY2(testing::groundsApart(families, cameras) >= 30,
                      qPrintable(storedText(appearance)));
+            const double apart = testing::groundsContrast(families, cameras);
+            QVERIFY2(apart >= 3, qPrintable(storedText(appearance) + QString::number(apart)));
         }
     }
 
