@@ -2,7 +2,8 @@
 # Screenshots of the real application as a user meets it: every view (lenses, families as bars,
 # pie and donut, years by vendor, camera and lens), each with the inspector, the sidebar, the
 # settings window and the help window, at 900×600, 1100×700 and 1600×1000, light and dark,
-# English and French, on the fixture photos. Runs under its own Xvfb with openbox (for the window
+# English and French, on the fixture photos; then the same windows under a desktop's own dark
+# colours (KDE's Breeze Dark) with the appearance following the system. Runs under its own Xvfb with openbox (for the window
 # frames), drives the application with xdotool and takes the pictures with ImageMagick's `import`.
 #
 #   scripts/screenshots.sh [path/to/kestrana] [output folder] [photo folder]
@@ -10,6 +11,7 @@
 # The first run scans the photo folder through "Choose Library…" and saves the scan; every
 # other run opens that document with the settings it needs written beforehand, as a user's
 # earlier session would have left them. The pictures are not part of the repository.
+# KESTRANA_SCREENSHOT_SECTIONS picks some of "views windows dark-desktop" (all by default).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +21,7 @@ media=${3:-$root/../shared/fixtures/media}
 [ -d "$media" ] || media=/work/shared/fixtures/media
 media=$(realpath "$media")
 display=:${KESTRANA_SCREENSHOT_DISPLAY:-97}
+sections=" ${KESTRANA_SCREENSHOT_SECTIONS:-views windows dark-desktop} "
 
 [ -x "$app" ] || { echo "no application at $app; build it first" >&2; exit 1; }
 work=$(mktemp -d)
@@ -45,6 +48,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 app_pid=
+# Variables of the desktop session the application is started in, beyond the usual ones.
+desktop_env=()
 
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
@@ -80,8 +85,8 @@ start_app() { # config language
   # Its own runtime and temporary folders: a Kestrana already running elsewhere would otherwise
   # take the launch over.
   mkdir -p -m 0700 "$work/runtime"
-  XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work XDG_CONFIG_HOME=$1 LANG=$locale LANGUAGE=$2 LC_ALL=$locale QT_QPA_PLATFORM=xcb \
-    "$app" >"$work/app.log" 2>&1 &
+  env "${desktop_env[@]}" XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work XDG_CONFIG_HOME=$1 LANG=$locale \
+    LANGUAGE=$2 LC_ALL=$locale QT_QPA_PLATFORM=xcb "$app" >"$work/app.log" 2>&1 &
   app_pid=$!
   window=$(wait_for_window)
 }
@@ -210,12 +215,74 @@ run_windows() { # language appearance
   stop_app
 }
 
+# A KDE session with Breeze Dark: the colours Qt's platform theme hands every application.
+write_dark_desktop() { # config
+  mkdir -p "$1/share/config"
+  cat >"$1/kdeglobals" <<'COLOURS'
+[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=239,240,241
+[Colors:Tooltip]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+[Colors:View]
+BackgroundAlternate=49,54,59
+BackgroundNormal=35,38,41
+ForegroundInactive=189,195,199
+ForegroundLink=41,128,185
+ForegroundNormal=239,240,241
+ForegroundVisited=127,140,141
+[Colors:Window]
+BackgroundNormal=49,54,59
+ForegroundInactive=189,195,199
+ForegroundNormal=239,240,241
+COLOURS
+  cp "$1/kdeglobals" "$1/share/config/kdeglobals"
+}
+
+# The views (with the sidebar, the inspector and the donut's legend), a window with no library,
+# the settings window and the help window, with the appearance "system" on a dark desktop.
+run_dark_desktop() { # language
+  local lang=$1 tag="$1-desktop-dark" config=$work/config-$1-desktop-dark
+  desktop_env=(XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true
+    "KDEHOME=$config")
+  write_dark_desktop "$config"
+  for view in lenses families years; do
+    write_settings "$config" system donut "$view" false
+    start_app "$config" "$lang"
+    size_window 1100 700
+    key ctrl+alt+i
+    click 366 625
+    key ctrl+Home
+    shoot "$window" "$tag-$view"
+    stop_app
+  done
+  printf '[General]\nappearance=system\n' >"$config/zelmor/Kestrana.conf"
+  start_app "$config" "$lang"
+  size_window 900 600
+  shoot "$window" "$tag-no-library"
+  stop_app
+  write_dark_desktop "$work/config-$lang-system-windows"
+  run_windows "$lang" system
+  desktop_env=()
+}
+
 [ -e "$document" ] || make_document
 for lang in en fr; do
-  for look in light dark; do
-    for size in 900x600 1100x700 1600x1000; do
-      run_combination "$lang" "$look" "${size%x*}" "${size#*x}"
+  case $sections in *" views "* | *" windows "*)
+    for look in light dark; do
+      case $sections in *" views "*)
+        for size in 900x600 1100x700 1600x1000; do
+          run_combination "$lang" "$look" "${size%x*}" "${size#*x}"
+        done
+        ;;
+      esac
+      case $sections in *" windows "*) run_windows "$lang" "$look" ;; esac
     done
-    run_windows "$lang" "$look"
-  done
+    ;;
+  esac
+  case $sections in *" dark-desktop "*) run_dark_desktop "$lang" ;; esac
 done
