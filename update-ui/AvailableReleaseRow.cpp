@@ -20,9 +20,13 @@ AvailableReleaseRow::AvailableReleaseRow(const Release& release, UpdateChecker* 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
+    // The text above its button and link, not beside them: the settings window, of a fixed
+    // width, has no room for all three and "Check Now" in one line in every language.
+    QLabel* text = plainLabel(availableText(release));
+    text->setWordWrap(true);
+    column->addWidget(text);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(plainLabel(availableText(release)));
     row->addWidget(new DownloadButton(release, checker));
     if (release.notes && offersLink(*checker, *release.notes)) {
         row->addWidget(releaseNotesLink(*release.notes));

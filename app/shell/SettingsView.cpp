@@ -4,6 +4,7 @@
 #include "GeneralSettingsTab.h"
 #include "SettingsSelection.h"
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
 
@@ -29,6 +30,8 @@ SettingsView::SettingsView(SettingsSelection* selection, QWidget* parent)
     setFixedWidth(fixedWidth);
     pages_->addWidget(scrolling(general_));
     pages_->addWidget(scrolling(charts_));
+    general_->installEventFilter(this);
+    charts_->installEventFilter(this);
     connect(selection_, &SettingsSelection::tabChanged, this, &SettingsView::showSelectedTab);
     showSelectedTab();
 }
@@ -40,6 +43,13 @@ QWidget* SettingsView::currentTab() const {
 int SettingsView::heightOf(SettingsTab tab) const {
     const QWidget* page = tab == SettingsTab::general ? static_cast<QWidget*>(general_) : charts_;
     return page->hasHeightForWidth() ? page->heightForWidth(fixedWidth) : page->sizeHint().height();
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        emit tabHeightChanged();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsView::showSelectedTab() {

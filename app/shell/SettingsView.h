@@ -28,6 +28,13 @@ public:
     // empty band under it.
     int heightOf(SettingsTab tab) const;
 
+signals:
+    // A tab's content changed its height (an update result came or went).
+    void tabHeightChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showSelectedTab();
 

@@ -46,6 +46,8 @@ SettingsWindowController::SettingsWindowController(QObject* parent)
     makeToolBar();
     view_ = new SettingsView(&selection_);
     window_->setCentralWidget(view_);
+    connect(view_, &SettingsView::tabHeightChanged, this,
+            [this] { setContentHeight(view_->heightOf(selection_.tab()), false); });
     // The window always takes the size of its toolbar and content: the user cannot resize it.
     window_->layout()->setSizeConstraint(QLayout::SetFixedSize);
     setContentHeight(view_->heightOf(selection_.tab()), false);

@@ -1,10 +1,14 @@
 #include "AppearanceSetting.h"
+#include "AvailableReleaseRow.h"
 #include "ChartsSettingsTab.h"
 #include "GeneralSettingsTab.h"
 #include "LibraryTestSupport.h"
 #include "SettingsStore.h"
 #include "SettingsView.h"
 #include "SettingsWindowController.h"
+#include "Translations.h"
+#include "UpdateOfferSupport.h"
+#include "ViewTestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -203,6 +207,54 @@ private slots:
         controller_->show();
         QCOMPARE(controller_->selection()->tab(), SettingsTab::charts);
         QCOMPARE(controller_->contentHeight(), chartsHeight());
+    }
+
+    void anUpdateResultFitsTheWindow_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France);
+    }
+
+    // Last: French stays installed for the rest of the run. Help ▸ Check for Updates… that
+    // finds an update: the window takes the section's new height, and every control and every
+    // text of it is whole inside the window.
+    void anUpdateResultFitsTheWindow() {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        installTranslations(*qApp);
+        controller_ = std::make_unique<SettingsWindowController>();
+        controller_->showUpdateSettings();
+        QVERIFY(QTest::qWaitForWindowExposed(controller_->window()));
+        testing::offerUpdate();
+        QMainWindow* window = controller_->window();
+        QTRY_VERIFY(window->findChild<brisolde::AvailableReleaseRow*>());
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || qobject_cast<QToolBar*>(widget->parentWidget())) {
+                continue;
+            }
+            const QString name =
+                QStringLiteral("%1 \"%2\"")
+                    .arg(widget->metaObject()->className(),
+                         qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text()
+                         : qobject_cast<QAbstractButton*>(widget)
+                             ? qobject_cast<QAbstractButton*>(widget)->text()
+                             : QString());
+            QVERIFY2(
+                window->rect().contains(QRect(widget->mapTo(window, QPoint()), widget->size())),
+                qPrintable(name));
+            const bool control = qobject_cast<QLabel*>(widget) ||
+                                 qobject_cast<QAbstractButton*>(widget) ||
+                                 qobject_cast<QComboBox*>(widget);
+            QVERIFY2(!control || testing::wholeOnScreen(widget), qPrintable(name));
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                const bool whole = label->wordWrap()
+                                       ? label->heightForWidth(label->width()) <= label->height()
+                                       : label->sizeHint().width() <= label->width();
+                QVERIFY2(whole, qPrintable(name));
+            } else if (control) {
+                QVERIFY2(widget->sizeHint().width() <= widget->width(), qPrintable(name));
+            }
+        }
     }
 };
 

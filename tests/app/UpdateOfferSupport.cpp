@@ -25,7 +25,7 @@ public:
                               QStringLiteral("0"),
                               QStringLiteral("2025-03-14"),
                               QUrl(QStringLiteral("https://updates.example/k")),
-                              std::nullopt,
+                              QUrl(QStringLiteral("https://updates.example/notes")),
                               std::nullopt};
         const QByteArray feed = UpdateFeed{1, QStringLiteral("Kestrana"), {offered}}.toJson();
         QTimer::singleShot(0, [completion, feed] { completion(FeedResponse{200, {}, feed}); });
