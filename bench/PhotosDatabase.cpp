@@ -1,7 +1,8 @@
 // Reading a Photos library as the application does, through readLibrary (the copy of the
 // database into a work folder, then the query over the copy), in a process of its own;
 // bench/photos_benchmark.sh sets it against the sqlite3 shell running the same query over the
-// library's database with its output discarded, both as whole fresh processes taking turns.
+// library's database with its output discarded (the reader's checks of the columns and its
+// count of the assets with it), both as whole fresh processes taking turns.
 // The goal: at most 1.3 times the shell's time.
 //
 // The database has the asset tables Photos writes (PhotosSchema.sql: ZASSET's 117 columns
@@ -11,7 +12,8 @@
 //                                               there; prints its path, its database's path and
 //                                               the database's size in MB
 //   bench_PhotosDatabase --read LIBRARY         reads LIBRARY once as the application does
-//   bench_PhotosDatabase --query                prints the query the reader runs
+//   bench_PhotosDatabase --query                prints every statement the reader runs, in
+//                                               order, as the sqlite3 shell takes them
 #include "PhotosDatabase.h"
 
 #include <chrono>
@@ -185,6 +187,14 @@ void readOnce(const fs::path& library) {
     std::printf("records=%zu seconds=%.3f\n", records, seconds);
 }
 
+void printStatements() {
+    using namespace tarnvik::PhotosDatabase;
+    for (const auto& table : requiredColumns)
+        std::printf(".parameter set ?1 '%.*s'\n%s;\n", int(table.table.size()), table.table.data(),
+                    columnsQuery);
+    std::printf("%s;\n%s;\n", countQuery, query);
+}
+
 int usage(const char* program) {
     std::fprintf(stderr, "usage: %s --make FOLDER ASSETS | --read LIBRARY | --query\n", program);
     return 2;
@@ -202,7 +212,7 @@ int main(int argc, char** argv) {
     } else if (mode == "--read" && argc == 3) {
         readOnce(argv[2]);
     } else if (mode == "--query" && argc == 2) {
-        std::printf("%s;\n", tarnvik::PhotosDatabase::query);
+        printStatements();
     } else {
         return usage(argv[0]);
     }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Reading a Photos library through the call the application makes (the copy of the database
-# included) against the sqlite3 shell running the same query over the library's database with
-# its output discarded, on libraries of the real schema. Both sides are whole fresh processes,
-# taking turns (A B A B); first run and best, peak memory in MB (10^6 bytes) and the load
-# average of each run. Goal: at most 1.3 times the shell's time.
+# included) against the sqlite3 shell running the same statements (the column checks, the count
+# and the query) over the library's database with its output discarded, on libraries of the real
+# schema. Both sides are whole fresh processes, taking turns (A B A B); first run and best, peak
+# memory in MB (10^6 bytes) and the load average of each run. Goals: at most 1.3 times the
+# shell's time, and a reader's peak of at most 300 MB at a million assets.
 #
 #   bench/photos_benchmark.sh [BUILD_DIR] [ASSETS...]     (default: 200000 1000000)
 #

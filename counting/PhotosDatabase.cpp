@@ -184,6 +184,11 @@ Connection openReadOnly(const fs::path& file) {
     // The file comes from outside: let its schema run nothing with side effects.
     sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(connection.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // Pages go through SQLite's small cache, never a memory map, whatever the library was built
+    // with: every page a query touches in a map stays in the process's resident memory until
+    // the map goes (most of a gigabyte for a library of a million assets), and a scan of the
+    // whole table reads no slower this way.
+    sqlite3_exec(connection.get(), "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     return connection;
 }
 
@@ -361,7 +366,7 @@ void take(sqlite3_stmt* row, Result& result) {
 
 // Room for every asset, made once: a record is large, and a list that grows moves them all.
 std::int64_t assetCount(sqlite3* connection) {
-    const Statement count = prepare(connection, "SELECT count(*) FROM ZASSET");
+    const Statement count = prepare(connection, countQuery);
     return count && sqlite3_step(count.get()) == SQLITE_ROW ? sqlite3_column_int64(count.get(), 0)
                                                             : 0;
 }
@@ -383,7 +388,7 @@ Result readOpen(sqlite3* connection) {
 
 void checkTable(sqlite3* connection, const TableColumns& required) {
     const std::string table(required.table);
-    Statement info = prepare(connection, "SELECT name FROM pragma_table_info(?1)");
+    Statement info = prepare(connection, columnsQuery);
     if (!info || sqlite3_bind_text(info.get(), 1, table.c_str(), -1, SQLITE_STATIC) != SQLITE_OK)
         throw Failure(Failure::Kind::schema, "cannot inspect " + table);
     std::vector<std::string> present;
@@ -412,9 +417,6 @@ Result copyAndRead(const fs::path& source, const fs::path& workDirectory, const 
             return {};
     }
     const Connection connection = openReadOnly(copy);
-    // The copy is ours alone, so nobody can shrink it under a memory map: its pages are read
-    // in place rather than copied into SQLite's cache.
-    sqlite3_exec(connection.get(), "PRAGMA mmap_size=1099511627776", nullptr, nullptr, nullptr);
     // A step of SQLite's that answers non-zero here interrupts its statement.
     sqlite3_progress_handler(
         connection.get(), kStepsPerCheck,

@@ -66,11 +66,16 @@ inline constexpr std::array<std::string_view, 8> extendedAttributesColumns{
     "Z_PK",      "ZCAMERAMAKE",  "ZCAMERAMODEL",       "ZLENSMODEL",
     "ZAPERTURE", "ZFOCALLENGTH", "ZFOCALLENGTHIN35MM", "ZTIMEZONEOFFSET"};
 
-// The columns the query reads, checked in this order before it runs.
+// The columns the query reads, checked in this order before it runs, each table's by this
+// statement with the table's name for its parameter.
+inline constexpr const char* columnsQuery = "SELECT name FROM pragma_table_info(?1)";
 inline constexpr std::array<TableColumns, 2> requiredColumns{{
     {"ZASSET", assetColumns},
     {"ZEXTENDEDATTRIBUTES", extendedAttributesColumns},
 }};
+
+// The number of assets, counted before the rows are read.
+inline constexpr const char* countQuery = "SELECT count(*) FROM ZASSET";
 
 // Every asset in one pass; the exclusions are made per row so that each can be counted.
 inline constexpr const char* query =

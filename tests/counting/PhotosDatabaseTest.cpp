@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sqlite3.h>
 #include <stop_token>
 #include <sys/resource.h>
@@ -804,6 +805,35 @@ TEST(PhotosDatabaseStop, AStoppedReadEndsAtItsNextCheckWithNothing) {
             EXPECT_EQ(before[Stage::querying], 1);
         }
     }
+}
+
+// ---- Memory ---------------------------------------------------------------------------------
+
+// A page read through a memory map stays in the reader's resident memory for as long as the
+// map lives, which for a large library came to most of a gigabyte: while the query runs, no
+// part of the copy is mapped.
+TEST(PhotosDatabaseMemory, TheQueryReadsTheCopyWithoutMappingIt) {
+    TempDir dir;
+    const auto library = dir.path() / "Large.photoslibrary";
+    fs::create_directories(library / "database");
+    makeDatabase(library / "database" / "Photos.sqlite", std::vector<Asset>(2000));
+    const auto copy = dir.path() / "work" / "Photos.sqlite";
+    int checks = 0;
+    std::set<std::string> mapped;
+    const auto progress = [&](PhotosDatabase::Stage stage) {
+        if (stage != PhotosDatabase::Stage::querying)
+            return;
+        ++checks;
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);) {
+            if (line.ends_with(" " + copy.string()))
+                mapped.insert(line);
+        }
+    };
+    const auto result = PhotosDatabase::readLibrary(library, copy.parent_path(), {}, progress);
+    EXPECT_EQ(result.records.size(), 2000u);
+    EXPECT_GT(checks, 0) << "the query never reached a check";
+    EXPECT_EQ(mapped, std::set<std::string>{});
 }
 
 } // namespace
