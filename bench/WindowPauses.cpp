@@ -21,7 +21,8 @@
 //                                             way; prints the monotonic time of the request
 //   bench_WindowPauses change FOLDER ROUND    changes the tenth of FOLDER's files of ROUND
 //
-// Each phase prints "phase=… seconds=… longest_pause_ms=…", and on a display
+// Each phase prints "phase=… seconds=… longest_pause_ms=… longest_work_ms=…" (the most the
+// window's thread worked between two ticks of the timer), and on a display
 // "probe_longest_ms=… probe_pings=…" after it; the first phase of a scan ends as its counts are
 // painted. The end of a scan prints "peak_rss_mb=… rss_mb=…", and a document "memory=…
 // peak_rss_mb=… rss_mb=…" for the empty window, the open and the save, each from the end of the
@@ -67,10 +68,22 @@ namespace {
 using namespace kestrana;
 using Clock = std::chrono::steady_clock;
 
+// The processor time of the calling thread, in milliseconds.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // A 1 ms timer on the window's thread; the longest time between two of its ticks is the
-// longest the thread was away.
+// longest the thread was away. Of each such time, the part the thread itself worked is what the
+// window's code cost; the rest it waited for a processor (or for the display).
 class PauseMeter {
 public:
+    struct Pause {
+        double milliseconds = 0;
+        double workedMilliseconds = 0; // the most the thread worked between two ticks
+    };
     PauseMeter() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.callOnTimeout([this] { tick(); });
@@ -78,23 +91,29 @@ public:
     void start() {
         longest_ = {};
         last_ = Clock::now();
+        lastWorked_ = threadMilliseconds();
         timer_.start(1);
     }
-    double stopMilliseconds() {
+    Pause stop() {
         tick();
         timer_.stop();
-        return std::chrono::duration<double, std::milli>(longest_).count();
+        return longest_;
     }
 
 private:
     void tick() {
         const auto now = Clock::now();
-        longest_ = std::max(longest_, now - last_);
+        const double worked = threadMilliseconds();
+        longest_.milliseconds = std::max(
+            longest_.milliseconds, std::chrono::duration<double, std::milli>(now - last_).count());
+        longest_.workedMilliseconds = std::max(longest_.workedMilliseconds, worked - lastWorked_);
         last_ = now;
+        lastWorked_ = worked;
     }
     QTimer timer_;
     Clock::time_point last_;
-    Clock::duration longest_{};
+    double lastWorked_ = 0;
+    Pause longest_;
 };
 
 // bench_PingProbe beside this process, watching a window of it from outside: each stretch ends
@@ -184,10 +203,10 @@ void settle() {
 }
 
 void printPhase(const char* name, double seconds, PauseMeter& meter) {
-    const double longest = meter.stopMilliseconds();
+    const PauseMeter::Pause longest = meter.stop();
     const std::string outside = outsideProbe ? outsideProbe->endStretch() : std::string();
-    std::printf("phase=%s seconds=%.3f longest_pause_ms=%.1f%s\n", name, seconds, longest,
-                outside.c_str());
+    std::printf("phase=%s seconds=%.3f longest_pause_ms=%.1f longest_work_ms=%.1f%s\n", name,
+                seconds, longest.milliseconds, longest.workedMilliseconds, outside.c_str());
     std::fflush(stdout);
 }
 
