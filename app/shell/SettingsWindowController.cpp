@@ -9,8 +9,10 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace kestrana {
 
@@ -44,6 +46,7 @@ SettingsWindowController::SettingsWindowController(QObject* parent)
                                            Qt::WindowCloseButtonHint)) {
     window_->setWindowTitle(tr("Kestrana Settings"));
     makeToolBar();
+    makeTabKeys();
     view_ = new SettingsView(&selection_);
     window_->setCentralWidget(view_);
     connect(view_, &SettingsView::tabHeightChanged, this,
@@ -105,6 +108,8 @@ void SettingsWindowController::makeToolBar() {
         QAction* item = toolBar_->addAction(symbolIcon(symbolOf(tab)), title(tab));
         item->setObjectName(identifier(tab));
         item->setCheckable(true);
+        // Toolbar buttons take no focus of their own; these are the window's tabs.
+        toolBar_->widgetForAction(item)->setFocusPolicy(Qt::TabFocus);
         item->setChecked(tab == selection_.tab());
         tabs->addAction(item);
         // Checked, not only triggered: a screen reader's toggle checks the item without a click.
@@ -113,6 +118,23 @@ void SettingsWindowController::makeToolBar() {
                 select(tab, true);
             }
         });
+    }
+}
+
+// The keys that turn the tabs of a window on this platform, both ways round.
+void SettingsWindowController::makeTabKeys() {
+    const auto turn = [this](int step) {
+        const auto& tabs = allSettingsTabs;
+        const auto current = std::find(std::begin(tabs), std::end(tabs), selection_.tab());
+        const auto index = (current - std::begin(tabs) + step + std::size(tabs)) % std::size(tabs);
+        select(tabs[index], true);
+    };
+    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                     {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                     {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto* shortcut = new QShortcut(keys, window_);
+        connect(shortcut, &QShortcut::activated, this, [turn, step = step] { turn(step); });
     }
 }
 

@@ -49,6 +49,7 @@ public:
 
 private:
     void makeToolBar();
+    void makeTabKeys();
     void setContentHeight(int height, bool animate);
 
     SettingsSelection selection_;

@@ -34,6 +34,8 @@ QChartView* makeChartView(QChart* chart, QWidget* parent) {
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("background: transparent"));
+    // The chart offers nothing to the keyboard: its table and legend do.
+    view->setFocusPolicy(Qt::NoFocus);
     return view;
 }
 

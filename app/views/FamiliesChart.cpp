@@ -245,6 +245,8 @@ void FamiliesChart::buildLegend() {
         auto* row = new LegendRow(color(summary.family), familyName(summary.family),
                                   LocaleFormat::percent(Export::shareOf(summary.count, total), 1),
                                   legend_->parentWidget());
+        // A row picks its family, by keyboard and screen reader too.
+        row->setFocusPolicy(Qt::TabFocus);
         connect(row, &LegendRow::clicked, this,
                 [this, family = summary.family] { emit legendClicked(family); });
         legend_->addWidget(row);

@@ -2,8 +2,8 @@
 
 #include "ChartLook.h"
 
-#include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 namespace kestrana {
 
@@ -17,8 +17,9 @@ constexpr int minimumGap = 12;
 
 LegendRow::LegendRow(DynamicColor colour, const QString& name, const QString& value,
                      QWidget* parent)
-    : QWidget(parent), colour_(colour), name_(name), value_(value) {
+    : QAbstractButton(parent), colour_(colour), name_(name), value_(value) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
     setAccessibleName(value.isEmpty() ? name : name + u' ' + value);
 }
 
@@ -62,16 +63,11 @@ void LegendRow::paintEvent(QPaintEvent*) {
                      fontMetrics().elidedText(name_, Qt::ElideRight, nameArea.width()));
     painter.setPen(ChartLook::secondary(palette()));
     painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, value_);
-}
-
-// Taking the press makes the release come here too.
-void LegendRow::mousePressEvent(QMouseEvent* event) {
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void LegendRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit clicked();
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

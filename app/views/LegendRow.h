@@ -2,14 +2,15 @@
 
 #include "DynamicColor.h"
 
+#include <QAbstractButton>
 #include <QString>
-#include <QWidget>
 
 namespace kestrana {
 
 // One entry of a chart's legend: a dot in the series' colour, its name and, when given, a value
-// flush right (a share). The whole row, gaps included, answers a click.
-class LegendRow final : public QWidget {
+// flush right (a share). A button: the whole row, gaps included, answers a click, and so do the
+// keyboard and a screen reader once its chart makes it a Tab stop; it takes no focus until then.
+class LegendRow final : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -24,13 +25,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     DynamicColor colour_;

@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QStyleFactory>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -281,6 +282,39 @@ void SelectionTable::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+// The cells draw no focus of their own, so the table rings its current row while it has the
+// focus, or all of itself when no row is current.
+void SelectionTable::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = viewport()->rect();
+    if (const QModelIndex current = currentIndex(); current.isValid() && model()) {
+        focus.rect = visualRect(current.siblingAtColumn(0))
+                         .united(visualRect(current.siblingAtColumn(model()->columnCount() - 1)));
+    }
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+void SelectionTable::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void SelectionTable::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void SelectionTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    viewport()->update();
 }
 
 // Clicking below the rows deselects, also when what the owner holds selected is not shown.
