@@ -49,15 +49,6 @@ void act(QWidget* control, const QString& action) {
     QAccessible::queryAccessibleInterface(control)->actionInterface()->doAction(action);
 }
 
-QAbstractButton* buttonTitled(const QWidget* parent, const QString& text) {
-    for (QAbstractButton* button : parent->findChildren<QAbstractButton*>()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    qFatal("no button %s", qPrintable(text));
-}
-
 } // namespace
 
 class AssistiveTechnologyTest : public QObject {
@@ -73,7 +64,7 @@ private slots:
     // Every action that checks a segment applies it: the window switches its view.
     void aViewSegmentsActionSwitchesTheView() {
         testing::ShownWindow shown(testing::modelOf(testing::scanOf(5)));
-        auto* families = buttonTitled(shown.window().findChild<QToolBar*>(), "Families");
+        auto* families = testing::buttonTitled(shown.window().findChild<QToolBar*>(), "Families");
         const QStringList actions = checkingActions(families);
         QVERIFY(actions.contains(QAccessibleActionInterface::toggleAction()));
         for (const QString& action : actions) {

@@ -86,15 +86,6 @@ void verifyFocusShows(QWidget* control, QWidget* elsewhere, const char* name) {
              qPrintable(QStringLiteral("%1: %2 of %3").arg(name).arg(changed).arg(needed)));
 }
 
-QAbstractButton* buttonTitled(const QWidget* parent, const QString& text) {
-    for (QAbstractButton* button : parent->findChildren<QAbstractButton*>()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    qFatal("no button %s", qPrintable(text));
-}
-
 } // namespace
 
 class KeyboardTest : public QObject {
@@ -173,8 +164,8 @@ private slots:
         auto* toolBar = shown.window().findChild<QToolBar*>();
         QWidget* sidebar = shown.content()->sidebar()->list();
         auto* table = shown.content()->mainWidget()->findChild<SelectionTable*>();
-        verifyFocusShows(buttonTitled(toolBar, "Lenses"), table, "chosen segment");
-        verifyFocusShows(buttonTitled(toolBar, "Families"), table, "segment");
+        verifyFocusShows(testing::buttonTitled(toolBar, "Lenses"), table, "chosen segment");
+        verifyFocusShows(testing::buttonTitled(toolBar, "Families"), table, "segment");
         verifyFocusShows(sidebar, table, "sidebar");
         verifyFocusShows(table, sidebar, "table");
 

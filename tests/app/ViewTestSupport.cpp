@@ -75,6 +75,15 @@ ShownWindow::ShownWindow(std::shared_ptr<LibraryModel> model)
     QVERIFY(QTest::qWaitForWindowExposed(&window_));
 }
 
+QAbstractButton* buttonTitled(const QWidget* parent, const QString& text) {
+    for (QAbstractButton* button : parent->findChildren<QAbstractButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    qFatal("no button %s", qPrintable(text));
+}
+
 bool wholeOnScreen(const QWidget* widget) {
     return widget->isVisible() && !widget->rect().isEmpty() &&
            widget->visibleRegion() == QRegion(widget->rect());

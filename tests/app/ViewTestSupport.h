@@ -55,6 +55,9 @@ private:
     ContentView* content_;
 };
 
+// The button of `parent` (or of its children) showing `text`; the test stops without one.
+QAbstractButton* buttonTitled(const QWidget* parent, const QString& text);
+
 // Whether every part of a shown widget is on screen, none of it cut off by its ancestors.
 bool wholeOnScreen(const QWidget* widget);
 
