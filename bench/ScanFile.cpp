@@ -1,26 +1,33 @@
 // Reading and writing a scan document, one operation in a process of its own, so that each
 // run pays what a user's first read pays; bench/scanfile_benchmark.sh runs them as whole fresh
 // processes taking turns with their floor (read() and RapidJSON's Document::Parse of the same
-// file) and with Python's json module. Goals: reading within 1.3 times the floor, faster than
-// Python both ways.
+// file) and with Python's json module, on documents the application saved from scans of real
+// media. Goals: reading within 1.3 times the floor, faster than Python both ways.
 //
-//   bench_ScanFile make PATH [RECORDS]   writes a document of RECORDS (100,000) sample records
+//   bench_ScanFile scan FOLDER PACKAGE   chooses FOLDER as a window's library, scans it as the
+//                                        window does, and saves the document as PACKAGE
 //   bench_ScanFile read PATH             reads PATH into a scan file, as a window opens it
 //   bench_ScanFile parse PATH            the floor: read() of the whole file, then Parse
 //   bench_ScanFile encode PATH           reads PATH (not timed), then encodes it
 //   bench_ScanFile save PATH             reads PATH (not timed), then saves it as a package
 //                                        beside it: encoding, writing, fsync, swap into place
+//   bench_ScanFile dump PATH             prints the records of PATH, one line each
 //
 // Each timed operation prints "records=… seconds=…".
-#include "BenchSupport.h"
+#include "ChosenFolder.h"
+#include "document/ScanDocument.h"
 #include "document/ScanPackage.h"
+#include "model/LibraryModel.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <rapidjson/document.h>
 #include <string>
@@ -32,13 +39,28 @@ namespace {
 namespace fs = std::filesystem;
 using kestrana::ScanFile;
 
-void make(const fs::path& path, std::size_t records) {
-    ScanFile file;
-    file.library = ScanFile::Library{"Photos Library", "/home/ana/Pictures/Photos Library",
-                                     QByteArray(64, '\x2a')};
-    file.scan = ScanFile::Scan{std::chrono::system_clock::now(), 42.5, "files"};
-    file.records = bench::sampleRecords(records);
-    std::ofstream(path, std::ios::binary) << file.encoded();
+// As a window scans its library and saves: the document's model chooses the folder and scans
+// it, and the document saves what the model holds.
+void scanAndSave(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("zelmor"));
+    app.setApplicationName(QStringLiteral("KestranaBench"));
+    kestrana::ScanDocument document;
+    const std::shared_ptr<kestrana::LibraryModel> model = document.model();
+    model->setPanels(std::make_shared<bench::ChosenFolder>(QFile::decodeName(argv[2])));
+    model->chooseLibrary();
+    QEventLoop loop;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        if (!model->progress()) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    loop.exec();
+    document.syncLatest(*model);
+    document.save(argv[3]);
+    std::printf("records=%zu\n", model->file().records.size());
 }
 
 // Prints the records the work handled and its seconds.
@@ -75,7 +97,8 @@ std::size_t parse(const fs::path& path) {
 }
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s make|read|parse|encode|save PATH [RECORDS]\n", program);
+    std::fprintf(stderr, "usage: %s scan FOLDER PACKAGE | read|parse|encode|save|dump PATH\n",
+                 program);
     return 2;
 }
 
@@ -87,8 +110,12 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     const fs::path path = argv[2];
-    if (mode == "make") {
-        make(path, argc > 3 ? std::stoul(argv[3]) : 100'000);
+    if (mode == "scan" && argc == 4) {
+        scanAndSave(argc, argv);
+    } else if (mode == "dump") {
+        for (const tarnvik::MediaRecord& record : kestrana::ScanPackage::read(path).records) {
+            std::printf("%s\n", record.tabSeparatedLine().c_str());
+        }
     } else if (mode == "read") {
         ScanFile file; // kept to the end, as a window keeps it
         timed([&] {

@@ -28,10 +28,10 @@
 // peak_rss_mb=… rss_mb=…" for the empty window, the open and the save, each from the end of the
 // one before; MB are 10^6 bytes.
 #include "BenchSupport.h"
+#include "ChosenFolder.h"
 #include "DocumentController.h"
 #include "DocumentPanels.h"
 #include "DocumentWindow.h"
-#include "FilePanels.h"
 #include "KestranaApp.h"
 #include "LibraryCommands.h"
 #include "document/ScanDocument.h"
@@ -248,16 +248,6 @@ void phaseUntilPainted(const char* name, const std::function<void()>& act,
     printPhase(name, *seconds, meter);
 }
 
-class ChosenFolder final : public FilePanels {
-public:
-    explicit ChosenFolder(QString folder) : folder_(std::move(folder)) {}
-    std::optional<QString> runOpenPanel(const OpenPanelRequest&) override { return folder_; }
-    std::optional<QString> runSavePanel(const SavePanelRequest&) override { return std::nullopt; }
-
-private:
-    QString folder_;
-};
-
 // Answers as a user would who chooses `folder` as the library, saves as `saveAs` and discards
 // unsaved changes.
 class BenchDocumentPanels final : public DocumentPanels {
@@ -274,7 +264,7 @@ public:
         std::fprintf(stderr, "%s %s\n", qUtf8Printable(message), qUtf8Printable(detail));
     }
     std::shared_ptr<FilePanels> filePanels(QWidget*) override {
-        return std::make_shared<ChosenFolder>(folder_);
+        return std::make_shared<bench::ChosenFolder>(folder_);
     }
 
 private:
