@@ -17,18 +17,20 @@ std::string quoted(std::string_view key) {
     return "\"" + std::string(key) + "\"";
 }
 
-// Absent when the key is missing or null.
+// Absent when the key is missing.
 const rapidjson::Value* member(const rapidjson::Value& object, std::string_view key) {
     const auto found = object.FindMember(rapidjson::Value(
         rapidjson::StringRef(key.data(), static_cast<rapidjson::SizeType>(key.size()))));
-    if (found == object.MemberEnd() || found->value.IsNull()) {
-        return nullptr;
-    }
-    return &found->value;
+    return found == object.MemberEnd() ? nullptr : &found->value;
 }
 
-const rapidjson::Value* numberMember(const rapidjson::Value& object, std::string_view key) {
-    const rapidjson::Value* value = member(object, key);
+// Absent when the value is missing or null.
+const rapidjson::Value* present(const rapidjson::Value* value) {
+    return value == nullptr || value->IsNull() ? nullptr : value;
+}
+
+const rapidjson::Value* numberMember(const rapidjson::Value* found, std::string_view key) {
+    const rapidjson::Value* value = present(found);
     if (value != nullptr && !value->IsNumber()) {
         throw DecodingError("The value of " + quoted(key) + " is not a number.");
     }
@@ -143,7 +145,19 @@ std::string requiredString(const rapidjson::Value& object, std::string_view key)
 }
 
 std::string_view requiredText(const rapidjson::Value& object, std::string_view key) {
-    const rapidjson::Value* value = member(object, key);
+    return requiredText(member(object, key), key);
+}
+
+std::optional<double> optionalDouble(const rapidjson::Value& object, std::string_view key) {
+    return optionalDouble(member(object, key), key);
+}
+
+std::optional<std::int64_t> optionalInteger(const rapidjson::Value& object, std::string_view key) {
+    return optionalInteger(member(object, key), key);
+}
+
+std::string_view requiredText(const rapidjson::Value* found, std::string_view key) {
+    const rapidjson::Value* value = present(found);
     if (value == nullptr) {
         throw DecodingError("The key " + quoted(key) + " is missing or null.");
     }
@@ -153,8 +167,8 @@ std::string_view requiredText(const rapidjson::Value& object, std::string_view k
     return {value->GetString(), value->GetStringLength()};
 }
 
-std::optional<double> optionalDouble(const rapidjson::Value& object, std::string_view key) {
-    const rapidjson::Value* value = numberMember(object, key);
+std::optional<double> optionalDouble(const rapidjson::Value* found, std::string_view key) {
+    const rapidjson::Value* value = numberMember(found, key);
     if (value == nullptr) {
         return std::nullopt;
     }
@@ -164,8 +178,8 @@ std::optional<double> optionalDouble(const rapidjson::Value& object, std::string
     return value->GetDouble();
 }
 
-std::optional<std::int64_t> optionalInteger(const rapidjson::Value& object, std::string_view key) {
-    const rapidjson::Value* value = numberMember(object, key);
+std::optional<std::int64_t> optionalInteger(const rapidjson::Value* found, std::string_view key) {
+    const rapidjson::Value* value = numberMember(found, key);
     if (value == nullptr) {
         return std::nullopt;
     }

@@ -47,4 +47,10 @@ std::optional<double> optionalDouble(const rapidjson::Value& object, std::string
 // (24 and 24.0 are both 24).
 std::optional<std::int64_t> optionalInteger(const rapidjson::Value& object, std::string_view key);
 
+// The same three for the value of the member `key`, found beforehand: null when the object
+// has no such member. An object whose members are all read takes one pass to find them.
+std::string_view requiredText(const rapidjson::Value* value, std::string_view key);
+std::optional<double> optionalDouble(const rapidjson::Value* value, std::string_view key);
+std::optional<std::int64_t> optionalInteger(const rapidjson::Value* value, std::string_view key);
+
 } // namespace tarnvik::json

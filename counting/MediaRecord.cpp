@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace tarnvik {
@@ -24,6 +25,49 @@ constexpr std::array<std::string_view, 12> textKeys = {
     "lensID",   "lens",     "lensInfo", "lensSpec", "dateTimeOriginal", "contentIdentifier"};
 // The numbers, in field order.
 constexpr std::array<std::string_view, 3> numberKeys = {"focalLength", "focalLength35", "fNumber"};
+
+// Every key a record reads, at its index: the texts' keys, then the numbers'.
+constexpr std::size_t keyCount = MediaRecord::jsonKeyCount;
+static_assert(keyCount == textKeys.size() + numberKeys.size());
+constexpr std::string_view keyAt(std::size_t index) {
+    return index < textKeys.size() ? textKeys[index] : numberKeys[index - textKeys.size()];
+}
+
+// The keys by their length, so that finding a key compares it with one or a few others: a
+// document repeats every key in each of its records.
+struct KeysOfLength {
+    std::array<std::uint8_t, keyCount> indices{};
+    std::size_t count = 0;
+};
+constexpr std::size_t shortestKey = 4;
+constexpr std::size_t longestKey = 17;
+constexpr auto keysByLength = [] {
+    std::array<KeysOfLength, longestKey + 1> table{};
+    for (std::size_t index = 0; index < keyCount; ++index) {
+        if (keyAt(index).size() < shortestKey) {
+            throw std::logic_error("a key shorter than sameKey compares");
+        }
+        KeysOfLength& same = table[keyAt(index).size()];
+        same.indices[same.count++] = static_cast<std::uint8_t>(index);
+    }
+    return table;
+}();
+
+// Whether two texts of one length, from 4 to 24 bytes, are equal: a few loads, with no call.
+bool sameKey(const char* a, const char* b, std::size_t size) {
+    const auto at = [](const char* text, std::size_t offset, auto word) {
+        std::memcpy(&word, text + offset, sizeof word);
+        return word;
+    };
+    const auto same = [&](std::size_t offset, auto word) {
+        return at(a, offset, word) == at(b, offset, word);
+    };
+    if (size < 8) {
+        return same(0, std::uint32_t()) && same(size - 4, std::uint32_t());
+    }
+    return same(0, std::uint64_t()) && same(size - 8, std::uint64_t()) &&
+           (size <= 16 || same(8, std::uint64_t()));
+}
 
 bool sameNumber(const auto& a, const auto& b) {
     return a.has_value() == b.has_value() && (!a || *a == *b);
@@ -146,36 +190,61 @@ void MediaRecord::writeJson(JsonWriter& writer) const {
 
 namespace {
 
-// The record `object` holds, each text made by `make(field, text)`.
+// The record of an object of `members`, each text made by `make(field, text)`.
 template <typename MakeText>
-MediaRecord decodeJson(const rapidjson::Value& object, const MakeText& make) {
-    json::requireObject(object, "a media record");
+MediaRecord decodeJson(const MediaRecord::JsonMembers& members, const MakeText& make) {
     MediaRecord record;
     for (std::size_t i = 0; i < recordTexts.size(); ++i) {
-        record.*recordTexts[i] = make(recordTexts[i], json::requiredText(object, textKeys[i]));
+        record.*recordTexts[i] = make(recordTexts[i], json::requiredText(members[i], keyAt(i)));
     }
-    record.focalLength = json::optionalDouble(object, numberKeys[0]);
-    record.focalLength35 = json::optionalInteger(object, numberKeys[1]);
-    record.fNumber = json::optionalDouble(object, numberKeys[2]);
+    const std::size_t numbers = textKeys.size();
+    record.focalLength = json::optionalDouble(members[numbers], keyAt(numbers));
+    record.focalLength35 = json::optionalInteger(members[numbers + 1], keyAt(numbers + 1));
+    record.fNumber = json::optionalDouble(members[numbers + 2], keyAt(numbers + 2));
     return record;
+}
+
+// One pass over the members; the first of a key counts, as in a search by key.
+MediaRecord::JsonMembers membersOf(const rapidjson::Value& object) {
+    json::requireObject(object, "a media record");
+    MediaRecord::JsonMembers members{};
+    for (const auto& member : object.GetObject()) {
+        const std::size_t index =
+            MediaRecord::jsonKeyIndex({member.name.GetString(), member.name.GetStringLength()});
+        if (index < keyCount && members[index] == nullptr) {
+            members[index] = &member.value;
+        }
+    }
+    return members;
 }
 
 } // namespace
 
 MediaRecord MediaRecord::fromJson(const rapidjson::Value& object) {
-    return decodeJson(object, [](auto, std::string_view text) { return RecordText(text); });
+    return decodeJson(membersOf(object),
+                      [](auto, std::string_view text) { return RecordText(text); });
 }
 
 MediaRecord MediaRecord::fromJson(const rapidjson::Value& object, RecordBlock& block) {
-    return decodeJson(
-        object, [&block](auto field, std::string_view text) { return block.text(field, text); });
+    return fromJson(membersOf(object), block);
 }
 
-bool MediaRecord::isJsonKey(std::string_view key) {
-    const auto among = [key](const auto& keys) {
-        return std::find(keys.begin(), keys.end(), key) != keys.end();
-    };
-    return among(textKeys) || among(numberKeys);
+MediaRecord MediaRecord::fromJson(const JsonMembers& members, RecordBlock& block) {
+    return decodeJson(
+        members, [&block](auto field, std::string_view text) { return block.text(field, text); });
+}
+
+std::size_t MediaRecord::jsonKeyIndex(std::string_view key) {
+    if (key.size() > longestKey) {
+        return keyCount;
+    }
+    const KeysOfLength& same = keysByLength[key.size()];
+    for (std::size_t i = 0; i < same.count; ++i) {
+        if (sameKey(keyAt(same.indices[i]).data(), key.data(), key.size())) {
+            return same.indices[i];
+        }
+    }
+    return keyCount;
 }
 
 std::string MediaRecord::tabSeparatedLine() const {

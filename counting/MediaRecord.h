@@ -54,8 +54,16 @@ struct MediaRecord {
     static MediaRecord fromJson(const rapidjson::Value& object);
     // The same with texts held by `block`, to be added to it.
     static MediaRecord fromJson(const rapidjson::Value& object, RecordBlock& block);
-    // Whether fromJson reads the member of this key; a streaming reader skips the others.
-    static bool isJsonKey(std::string_view key);
+
+    // The keys fromJson reads, each at an index of its own below jsonKeyCount; a streaming
+    // reader skips the members of the others, for which jsonKeyIndex answers jsonKeyCount.
+    static constexpr std::size_t jsonKeyCount = 15;
+    static std::size_t jsonKeyIndex(std::string_view key);
+    // The values of an object's members by the index of their key, null for a key it lacks.
+    using JsonMembers = std::array<const rapidjson::Value*, jsonKeyCount>;
+    // The record of an object of these members, with texts held by `block`, as fromJson makes
+    // it from the object: for a reader that finds the members itself.
+    static MediaRecord fromJson(const JsonMembers& members, RecordBlock& block);
 
     std::string tabSeparatedLine() const;
     static std::optional<MediaRecord> fromTabSeparatedLine(std::string_view line);

@@ -191,19 +191,18 @@ constexpr std::size_t shortestRecordBytes =
            R"("mimeType":"","model":""},)") -
     1;
 
-// Room for the records a text can hold: as many as it has "fileName" keys, which every record
-// needs, and never more than records of the shortest form would fill. Exact for the documents
-// this program writes, so a large one reserves no more than its records take.
+// Room for the records a text can hold: no more than it has opening braces, one for each
+// record, and never more than records of the shortest form would fill. Near exact for the
+// documents this program writes, so a large one reserves little more than its records take.
 std::size_t recordRoom(std::string_view text) {
-    constexpr std::string_view key = R"("fileName")";
-    std::size_t keys = 0;
+    std::size_t braces = 0;
+    const char* const end = text.data() + text.size();
     for (const char* at = text.data();
-         const void* found =
-             ::memmem(at, std::size_t(text.data() + text.size() - at), key.data(), key.size());
-         ++keys) {
-        at = static_cast<const char*>(found) + key.size();
+         (at = static_cast<const char*>(std::memchr(at, '{', std::size_t(end - at)))) != nullptr;
+         ++at) {
+        ++braces;
     }
-    return std::min(keys, text.size() / shortestRecordBytes + 1);
+    return std::min(braces, text.size() / shortestRecordBytes + 1);
 }
 
 // Hands the pages of the text that the reader has left behind back to the system, so that a
@@ -266,6 +265,12 @@ public:
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         if (skipping_ > 0) {
+            return true;
+        }
+        if (inRecords_) {
+            // Only a record's members are keyed inside the records.
+            recordKey_ = tarnvik::MediaRecord::jsonKeyIndex({text, length});
+            skipValue_ = recordKey_ == tarnvik::MediaRecord::jsonKeyCount;
             return true;
         }
         if (!isReadKey({text, length})) {
@@ -354,9 +359,6 @@ private:
         const auto among = [key](const auto& keys) {
             return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
         };
-        if (inRecords_) {
-            return tarnvik::MediaRecord::isJsonKey(key);
-        }
         if (depth_ == 1) {
             return among(document);
         }
@@ -385,6 +387,8 @@ private:
         return true;
     }
 
+    // A record is decoded from the values of the members it reads, each made where the text
+    // holds it: no tree is built for it.
     void addToRecords(const Event& e, int depthChange) {
         if (depth_ == 2 && depthChange < 0) {
             // The tree keeps "records" as an empty array: its elements were decoded here.
@@ -394,12 +398,52 @@ private:
             return;
         }
         if (depth_ == 2) {
-            record_.clear();
+            startRecord(e);
+        } else if (depth_ == 3 && depthChange >= 0) {
+            takeValue(e);
         }
-        record_.push_back(e);
         depth_ += depthChange;
         if (depth_ == 2) {
             finishRecord();
+        }
+    }
+
+    // An element of "records" begins: an object, or another value that is no record.
+    void startRecord(const Event& e) {
+        fields_ = {};
+        notObject_.reset();
+        if (e.kind != Event::Kind::startObject) {
+            notObject_.emplace(valueOf(e));
+        }
+    }
+
+    // The value of the last key; an object or array in it was left empty.
+    void takeValue(const Event& e) {
+        if (fields_[recordKey_] == nullptr) {
+            values_[recordKey_] = valueOf(e);
+            fields_[recordKey_] = &values_[recordKey_];
+        }
+    }
+
+    static rapidjson::Value valueOf(const Event& e) {
+        using Kind = Event::Kind;
+        switch (e.kind) {
+        case Kind::boolean:
+            return rapidjson::Value(e.value.boolean);
+        case Kind::integer:
+            return rapidjson::Value(e.value.integer);
+        case Kind::unsignedInteger:
+            return rapidjson::Value(e.value.unsignedInteger);
+        case Kind::number:
+            return rapidjson::Value(e.value.number);
+        case Kind::string:
+            return rapidjson::Value(rapidjson::StringRef(e.value.text, e.count));
+        case Kind::startObject:
+            return rapidjson::Value(rapidjson::kObjectType);
+        case Kind::startArray:
+            return rapidjson::Value(rapidjson::kArrayType);
+        default:
+            return rapidjson::Value();
         }
     }
 
@@ -408,11 +452,9 @@ private:
         if (failure_) {
             return;
         }
-        pool_.Clear();
-        Replay replay{record_};
-        recordTree_.Populate(replay);
         try {
-            records_.add(tarnvik::MediaRecord::fromJson(recordTree_, records_));
+            records_.add(notObject_ ? tarnvik::MediaRecord::fromJson(*notObject_)
+                                    : tarnvik::MediaRecord::fromJson(fields_, records_));
         } catch (const tarnvik::DecodingError& error) {
             failure_ = "records[" + std::to_string(index) + "]: " + error.what();
         }
@@ -424,7 +466,6 @@ private:
     ConsumedText consumed_;
     std::vector<Event> tree_;
     std::deque<std::string> treeTexts_;
-    std::vector<Event> record_;
     int depth_ = 0;
     bool recordsKeyPending_ = false;
     bool inRecords_ = false;
@@ -440,10 +481,12 @@ private:
     // The members kept in the open objects (the document, a section, a record), by depth.
     std::array<rapidjson::SizeType, 4> members_{};
 
-    // One record's tree at a time, in a pool that is emptied before each.
-    alignas(std::max_align_t) char poolBuffer_[16384];
-    rapidjson::MemoryPoolAllocator<> pool_{poolBuffer_, sizeof poolBuffer_};
-    rapidjson::Document recordTree_{&pool_};
+    // The record being read: the values of its members by the index of their key, which
+    // refer to the text; or the element that is no record.
+    std::size_t recordKey_ = 0;
+    std::array<rapidjson::Value, tarnvik::MediaRecord::jsonKeyCount> values_;
+    tarnvik::MediaRecord::JsonMembers fields_{};
+    std::optional<rapidjson::Value> notObject_;
     tarnvik::RecordBlock records_;
     std::size_t recordCount_ = 0;
     std::optional<std::string> failure_;

@@ -1,5 +1,6 @@
 #include "document/ScanFile.h"
 
+#include "JsonFields.h"
 #include "document/DocumentError.h"
 #include "document/ScanFileParser.h"
 
@@ -91,6 +92,8 @@ private slots:
     void rejectsMalformedDocuments_data();
     void rejectsMalformedDocuments();
     void reportsTheFirstRecordThatFails();
+    void readsARecordAsItsObjectDecodes_data();
+    void readsARecordAsItsObjectDecodes();
     void keepsOnlyWhatDecodingReads();
     void comparesTextsCanonicallyAndNaNAsUnequal();
     void aValueJsonCannotHoldFailsTheEncoding();
@@ -259,6 +262,58 @@ void ScanFileTest::reportsTheFirstRecordThatFails() {
     json.replace(R"("fileName":"clip.mov",)", "");
     const DocumentError error = decodeError(json);
     QVERIFY2(error.description().startsWith("records[1]: "), qPrintable(error.description()));
+}
+
+void ScanFileTest::readsARecordAsItsObjectDecodes_data() {
+    QTest::addColumn<QByteArray>("members");
+    QTest::addColumn<QString>("make");      // as read, when the record decodes
+    QTest::addColumn<QString>("complaint"); // else part of the error
+    const auto row = [](const char* name, const char* members, const char* make,
+                        const char* complaint) {
+        QTest::newRow(name) << QByteArray(members) << QString(make) << QString(complaint);
+    };
+    row("the first of a repeated key", R"("make":"Canon","make":"Nikon")", "Canon", "");
+    row("a bad value after the first", R"("make":"Canon","make":5)", "Canon", "");
+    row("a bad value first", R"("make":5,"make":"Canon")", "", R"(The value of "make" is not)");
+    row("an escaped key", R"("make":"Canon")", "Canon", "");
+    row("null text", R"("make":null)", "", R"(The key "make" is missing or null.)");
+    row("object as text", R"("make":{"a":[1]})", "", R"(The value of "make" is not text.)");
+    row("null numbers", R"("make":"","fNumber":null,"focalLength35":null)", "", "");
+    row("array as a number", R"("make":"","focalLength":[2])", "", R"("focalLength" is not a)");
+    row("true as a number", R"("make":"","fNumber":true)", "", R"("fNumber" is not a number)");
+    row("fractional 35 mm focal length", R"("make":"","focalLength35":24.5)", "",
+        R"("focalLength35" is not a whole number)");
+    row("unknown members", R"("make":"Canon","makes":[{"make":1}],"x":null)", "Canon", "");
+}
+
+// The document's reader finds a record's members itself; it must read them as decoding the
+// record's own object does.
+void ScanFileTest::readsARecordAsItsObjectDecodes() {
+    QFETCH(QByteArray, members);
+    QFETCH(QString, make);
+    QFETCH(QString, complaint);
+    const QByteArray record = R"({"contentIdentifier":"","dateTimeOriginal":"","fileName":"a",)"
+                              R"("lens":"","lensID":"","lensInfo":"","lensMake":"",)"
+                              R"("lensModel":"","lensSpec":"","mimeType":"","model":"",)" +
+                              members + "}";
+    rapidjson::Document object;
+    tarnvik::json::parse(record.toStdString(), object);
+    const QByteArray document = R"({"formatVersion":1,"records":[)" + record + "]}";
+    if (complaint.isEmpty()) {
+        const ScanFile file = ScanFile::decode(document.toStdString());
+        QCOMPARE(QString::fromStdString(std::string(file.records[0].make)), make);
+        QVERIFY(file.records[0] == tarnvik::MediaRecord::fromJson(object));
+        return;
+    }
+    const QString description = decodeError(document).description();
+    QVERIFY2(description.startsWith("records[0]: ") && description.contains(complaint),
+             qPrintable(description));
+    try {
+        tarnvik::MediaRecord::fromJson(object);
+        QFAIL("the record's object decoded");
+    } catch (const tarnvik::DecodingError& error) {
+        QCOMPARE(QStringLiteral("records[0]: ") + error.what(), description);
+    }
 }
 
 // Members that decoding never reads, and the insides of values it only checks the type of,
