@@ -2,7 +2,6 @@
 
 #include "DocumentPanels.h"
 #include "DocumentWindow.h"
-#include "DocumentWork.h"
 #include "RecentDocuments.h"
 #include "document/DocumentError.h"
 #include "document/NativePath.h"
@@ -11,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -31,26 +29,38 @@ QString sameFileKey(const QString& path) {
 
 } // namespace
 
-// Read aside, under a busy pointer; the windows go on meanwhile, and may ask for the same
-// document again, which is then left to the read under way.
-std::unique_ptr<ScanDocument> DocumentController::readDocument(const QString& path,
-                                                               QString& failure) {
+// The window shows at once, saying what it reads, while the document is read aside; the windows
+// go on meanwhile, and may ask for the same document again, which then brings its window to
+// the front. A document that cannot be read takes its window away again.
+DocumentWindow* DocumentController::readInWindow(const QString& path, QString& failure,
+                                                 const QSettings* restored) {
     const QString key = sameFileKey(path);
-    if (reading_.contains(key)) {
+    if (const QPointer<DocumentWindow> reading = reading_.value(key)) {
+        reading->raise();
+        reading->activateWindow();
         return nullptr;
     }
-    reading_.insert(key);
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    std::unique_ptr<ScanDocument> document;
-    try {
-        runDocumentWork([&] { document = ScanDocument::open(nativePath(path)); },
-                        DocumentError::Code::fileReadFailed);
-    } catch (const DocumentError& error) {
-        failure = error.localizedDescription();
+    auto* window = new DocumentWindow(nullptr, path, {}, panels_, focused_);
+    if (restored) {
+        window->restoreState(*restored);
     }
-    QGuiApplication::restoreOverrideCursor();
+    present(window);
+    reading_.insert(key, window);
+    const bool read = window->read(failure, beforeRead_);
     reading_.remove(key);
-    return document;
+    if (!read) {
+        window->close();
+        return nullptr;
+    }
+    if (restored) {
+        window->restoreState(*restored);
+    }
+    windows_.push_back(window);
+    std::erase_if(windows_, [](const QPointer<DocumentWindow>& w) { return w.isNull(); });
+    bringToFront(window);
+    // Its state took the focus as the document came, before the window counted as open.
+    emit activeWindowChanged();
+    return window;
 }
 
 DocumentController::DocumentController(std::shared_ptr<DocumentPanels> panels, QObject* parent)
@@ -107,11 +117,11 @@ DocumentWindow* DocumentController::openDocument(const QString& path) {
         return open;
     }
     QString failure;
-    std::unique_ptr<ScanDocument> document = readDocument(absolute, failure);
-    if (!document && failure.isEmpty()) {
+    DocumentWindow* window = readInWindow(absolute, failure);
+    if (!window && failure.isEmpty()) {
         return nullptr; // already being read
     }
-    if (!document) {
+    if (!window) {
         panels_->showError(
             activeWindow(),
             tr("The document “%1” could not be opened.").arg(QFileInfo(absolute).fileName()),
@@ -119,7 +129,7 @@ DocumentWindow* DocumentController::openDocument(const QString& path) {
         return nullptr;
     }
     RecentDocuments::add(absolute);
-    return adopt(new DocumentWindow(std::move(document), absolute, {}, panels_, focused_));
+    return window;
 }
 
 void DocumentController::openWithPanel() {
@@ -163,15 +173,9 @@ void DocumentController::restoreWindows() {
         settings.setArrayIndex(index);
         const QString path = pathFromStored(settings.value(QStringLiteral("path")));
         QString failure;
-        std::unique_ptr<ScanDocument> document =
-            path.isEmpty() || windowWithPath(path) ? nullptr : readDocument(path, failure);
-        if (!document) {
+        if (path.isEmpty() || windowWithPath(path) || !readInWindow(path, failure, &settings)) {
             qCWarning(documentsLog) << "Not restoring" << path << failure;
-            continue;
         }
-        auto* window = new DocumentWindow(std::move(document), path, {}, panels_, focused_);
-        window->restoreState(settings);
-        adopt(window);
     }
     settings.endArray();
 }
@@ -192,16 +196,26 @@ void DocumentController::quit() {
 
 DocumentWindow* DocumentController::adopt(DocumentWindow* window) {
     windows_.push_back(window);
+    std::erase_if(windows_, [](const QPointer<DocumentWindow>& w) { return w.isNull(); });
+    present(window);
+    return window;
+}
+
+// Shown in front with its menus; a window whose document is still being read counts among
+// the open ones only once it is read.
+void DocumentController::present(DocumentWindow* window) {
     window->setOpenElsewhere([this, window](const QString& path) {
         const DocumentWindow* other = windowWithPath(path);
         return other && other != window;
     });
-    std::erase_if(windows_, [](const QPointer<DocumentWindow>& w) { return w.isNull(); });
     connect(window, &DocumentWindow::saved, this,
             [](const QString& path) { RecentDocuments::add(path); });
     emit windowAdded(window);
     bringToFront(window);
-    return window;
+}
+
+void DocumentController::setBeforeRead(std::function<void()> beforeRead) {
+    beforeRead_ = std::move(beforeRead);
 }
 
 void DocumentController::bringToFront(DocumentWindow* window) {

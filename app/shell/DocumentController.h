@@ -2,11 +2,12 @@
 
 #include "model/FocusedWindow.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,7 +18,6 @@ namespace kestrana {
 
 class DocumentPanels;
 class DocumentWindow;
-class ScanDocument;
 
 // Makes, opens and restores the document windows (File > New, Open…, Open Recent, and the
 // windows that were open when the application last quit) and knows which one is in front, the
@@ -55,14 +55,20 @@ public:
     // ones that were open are recorded for the next launch and the application quits.
     void quit();
 
+    // For tests: runs on the reading thread before each document is read, so that a test can
+    // hold a read while it looks at the window.
+    void setBeforeRead(std::function<void()> beforeRead);
+
 signals:
     void activeWindowChanged();
     // A window was made; the menus fill its menu bar.
     void windowAdded(DocumentWindow* window);
 
 private:
-    std::unique_ptr<ScanDocument> readDocument(const QString& path, QString& failure);
+    DocumentWindow* readInWindow(const QString& path, QString& failure,
+                                 const QSettings* restored = nullptr);
     DocumentWindow* adopt(DocumentWindow* window);
+    void present(DocumentWindow* window);
     void bringToFront(DocumentWindow* window);
     DocumentWindow* windowWithPath(const QString& path) const;
     QString nextUntitledName() const;
@@ -70,8 +76,9 @@ private:
 
     std::shared_ptr<DocumentPanels> panels_;
     FocusedWindow focused_;
-    std::vector<QPointer<DocumentWindow>> windows_; // in the order they were made
-    QSet<QString> reading_;                         // documents being read, by sameFileKey
+    std::vector<QPointer<DocumentWindow>> windows_;    // in the order they were made
+    QHash<QString, QPointer<DocumentWindow>> reading_; // windows reading, by sameFileKey
+    std::function<void()> beforeRead_;
     bool recordedAtQuit_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "ContentView.h"
 #include "DocumentPanels.h"
 #include "DocumentWork.h"
+#include "PlaceholderView.h"
 #include "document/DocumentError.h"
 #include "document/NativePath.h"
 #include "document/ScanDocument.h"
@@ -56,7 +57,17 @@ DocumentWindow::DocumentWindow(std::unique_ptr<ScanDocument> document, QString p
         setWindowModified(isEdited());
         emit editedChanged();
     });
-    install(std::move(document));
+    if (document) {
+        install(std::move(document));
+        return;
+    }
+    auto* reading = new PlaceholderView(QStringLiteral("camera.metering.matrix"),
+                                        //: Placeholder title while a document is read
+                                        tr("Opening…"), this);
+    reading->setDescription(readingText());
+    setCentralWidget(reading);
+    setActivity(readingText());
+    updateTitle();
 }
 
 // The content goes first: its views still read the model the document holds.
@@ -96,6 +107,9 @@ void DocumentWindow::install(std::unique_ptr<ScanDocument> document) {
         }
     }
     setCentralWidget(content_); // deletes the previous content
+    // At once: in a window already shown (a document that was read, or reverted), the layout
+    // would show it only on the next turn of the event loop.
+    content_->show();
     updateTitle();
     emit contentChanged();
 }
@@ -160,24 +174,52 @@ bool DocumentWindow::writeTo(const QString& path) {
     return true;
 }
 
+bool DocumentWindow::read(QString& failure, const std::function<void()>& beforeRead) {
+    std::unique_ptr<ScanDocument> saved = readAside(readingText(), failure, beforeRead);
+    if (saved) {
+        install(std::move(saved));
+    }
+    return content_ != nullptr;
+}
+
 bool DocumentWindow::revert() {
     if (!canRevert() || !panels_->confirmRevert(this, displayName())) {
         return false;
     }
-    std::unique_ptr<ScanDocument> saved;
-    setActivity(tr("Reverting…"));
-    try {
-        runDocumentWork([&] { saved = ScanDocument::open(nativePath(path_)); },
-                        DocumentError::Code::fileReadFailed);
-    } catch (const DocumentError& error) {
-        setActivity({});
+    QString failure;
+    std::unique_ptr<ScanDocument> saved = readAside(tr("Reverting…"), failure);
+    if (!saved) {
         panels_->showError(this, tr("The document “%1” could not be reverted.").arg(displayName()),
-                           error.localizedDescription());
+                           failure);
         return false;
     }
-    setActivity({});
     install(std::move(saved));
     return true;
+}
+
+std::unique_ptr<ScanDocument> DocumentWindow::readAside(const QString& activity, QString& failure,
+                                                        const std::function<void()>& beforeRead) {
+    std::unique_ptr<ScanDocument> saved;
+    setActivity(activity);
+    try {
+        runDocumentWork(
+            [&] {
+                if (beforeRead) {
+                    beforeRead();
+                }
+                saved = ScanDocument::open(nativePath(path_));
+            },
+            DocumentError::Code::fileReadFailed);
+    } catch (const DocumentError& error) {
+        failure = error.localizedDescription();
+    }
+    setActivity({});
+    return saved;
+}
+
+QString DocumentWindow::readingText() const {
+    //: Status while a document is read; %1 is its file name
+    return tr("Reading “%1”…").arg(QFileInfo(path_).fileName());
 }
 
 void DocumentWindow::saveState(QSettings& settings) const {
@@ -188,7 +230,9 @@ void DocumentWindow::saveState(QSettings& settings) const {
 
 void DocumentWindow::restoreState(const QSettings& settings) {
     restoreGeometry(settings.value(geometryKey).toByteArray());
-    state()->restoreState(settings);
+    if (state()) {
+        state()->restoreState(settings);
+    }
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
@@ -225,6 +269,9 @@ void DocumentWindow::showEvent(QShowEvent* event) {
 }
 
 void DocumentWindow::registerWithFocus() {
+    if (!state()) {
+        return; // nothing to act on before the document is read
+    }
     registeredWindow_ = windowHandle();
     focused_.add(state(), registeredWindow_);
 }

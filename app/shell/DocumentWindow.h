@@ -31,10 +31,17 @@ public:
     static constexpr const char* packageSuffix = "kestrana";
 
     // `path` is where the document was read from: empty for an untitled document, which shows
-    // `untitledName`. The window registers with `focused` so the menus can act on it.
+    // `untitledName`. The window registers with `focused` so the menus can act on it. Without
+    // a document, the window is one whose document at `path` is still to be read (see read()).
     DocumentWindow(std::unique_ptr<ScanDocument> document, QString path, QString untitledName,
                    std::shared_ptr<DocumentPanels> panels, FocusedWindow& focused);
     ~DocumentWindow() override;
+
+    // Reads the document at the path aside while the window says what it reads, then shows it;
+    // false, with the reason in `failure`, when it cannot be read. Until then the window has
+    // no document, no state and no content, and is busy. `beforeRead` runs on the reading
+    // thread first, if given.
+    bool read(QString& failure, const std::function<void()>& beforeRead = {});
 
     ScanDocument& document() const { return *document_; }
     ContentView* content() const { return content_; }
@@ -66,7 +73,8 @@ public:
         openElsewhere_ = std::move(openElsewhere);
     }
 
-    // The window's path, geometry and view state, under the settings' current group.
+    // The window's path, geometry and view state, under the settings' current group; a window
+    // whose document is still to be read takes the geometry alone.
     void saveState(QSettings& settings) const;
     void restoreState(const QSettings& settings);
 
@@ -85,9 +93,14 @@ protected:
 
 private:
     void install(std::unique_ptr<ScanDocument> document);
+    // The saved document, read aside while the window says `activity`; null, with the reason in
+    // `failure`, when it cannot be read.
+    std::unique_ptr<ScanDocument> readAside(const QString& activity, QString& failure,
+                                            const std::function<void()>& beforeRead = {});
     void registerWithFocus();
     bool writeTo(const QString& path);
     void updateTitle();
+    QString readingText() const;
     void setActivity(const QString& activity);
 
     std::unique_ptr<ScanDocument> document_;

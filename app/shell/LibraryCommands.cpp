@@ -249,7 +249,10 @@ void LibraryCommands::populate(DocumentWindow& window) {
     fillHelpMenu(bar->addMenu(tr("&Help")));
     const Items item = lookup(items);
     const auto bind = [this, &window, item] {
-        watch(&window, item, window.content());
+        // A window whose document is still being read has nothing to watch yet.
+        if (window.content()) {
+            watch(&window, item, window.content());
+        }
         refreshAll(&window, item);
     };
     connect(&window, &DocumentWindow::contentChanged, bar, bind);
@@ -311,6 +314,13 @@ void LibraryCommands::fillFileMenu(QMenu* menu, const std::shared_ptr<WindowItem
     addItems(menu, {newDocument_, open_});
     QMenu* recent = menu->addMenu(tr("Open Recent"));
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecentMenu(recent); });
+    // A window shows while its document is read, which puts the document on the list only then.
+    connect(&SettingsStore::shared(), &SettingsStore::changed, recent,
+            [this, recent](const QString& key) {
+                if (key == QLatin1StringView(RecentDocuments::settingsKey)) {
+                    fillRecentMenu(recent);
+                }
+            });
     fillRecentMenu(recent);
     menu->addSeparator();
     addItems(menu, {close_, chooseLibrary_, rescan_}, items);

@@ -9,7 +9,7 @@ namespace kestrana::RecentDocuments {
 
 namespace {
 
-const QString key = QStringLiteral("recentDocuments");
+const QString key = QLatin1StringView(settingsKey);
 
 // The settings file gives a list back as text items when every item is text, and one item of
 // text (as earlier versions kept them) as that text.

@@ -8,6 +8,8 @@
 namespace kestrana::RecentDocuments {
 
 inline constexpr int maximumCount = 10;
+// The settings key of the list.
+inline constexpr const char* settingsKey = "recentDocuments";
 
 // The remembered documents that still exist.
 QStringList paths();

@@ -10,6 +10,7 @@
 #include "model/WindowState.h"
 #include "shell/DocumentWindow.h"
 #include "shell/RecentDocuments.h"
+#include "views/ContentView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <semaphore>
 #include <sys/sysinfo.h>
 
 using namespace kestrana;
@@ -37,6 +40,17 @@ void scan(DocumentWindow& window, int pictures) {
 
 std::size_t recordCount(const DocumentWindow& window) {
     return window.state()->library()->file().records.size();
+}
+
+// The document windows shown now.
+QList<DocumentWindow*> documentWindows() {
+    QList<DocumentWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<DocumentWindow*>(widget); window && window->isVisible()) {
+            windows << window;
+        }
+    }
+    return windows;
 }
 
 std::size_t savedRecordCount(const QString& package) {
@@ -212,6 +226,64 @@ private slots:
         QCOMPARE(controller.windows().size(), 1u);
         QCOMPARE(recordCount(*opened), 3u);
         QVERIFY(fixture_->panels->errors.isEmpty());
+    }
+
+    void aWindowShowsWhileItsDocumentIsRead_data() {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("read") << true;
+        QTest::newRow("failed read") << false;
+    }
+
+    // The window of a document shows at once and says what it reads; the read is held here until
+    // the window has been looked at. Then it shows the counts, or goes with the error.
+    void aWindowShowsWhileItsDocumentIsRead() {
+        QFETCH(bool, readable);
+        const QString package = fixture_->path(QStringLiteral("Trip.kestrana"));
+        ScanFile file = scanOf(3);
+        file.scan = ScanFile::Scan{std::chrono::system_clock::now(), 1, QStringLiteral("files")};
+        if (readable) {
+            writePackage(package, file);
+        } else {
+            QVERIFY(QDir().mkpath(package)); // a package without its document
+        }
+        DocumentController controller(fixture_->panels);
+        DocumentWindow* front = controller.newDocument();
+        std::binary_semaphore held(0);
+        controller.setBeforeRead([&] { held.acquire(); });
+        QPointer<DocumentWindow> reading;
+        QTimer::singleShot(0, &controller, [&] {
+            const auto release = qScopeGuard([&] { held.release(); });
+            const QList<DocumentWindow*> shown = documentWindows();
+            QCOMPARE(shown.size(), 2);
+            reading = shown.front() == front ? shown.back() : shown.front();
+            QVERIFY(reading->isVisible());
+            QCOMPARE(reading->windowTitle(), QStringLiteral("Trip[*]"));
+            QCOMPARE(reading->statusBar()->currentMessage(),
+                     QStringLiteral("Reading “Trip.kestrana”…"));
+            QVERIFY(reading->isBusy());
+            QVERIFY(!reading->close());
+            // The menus act on no window until the document is there.
+            QCOMPARE(controller.activeWindow(), nullptr);
+            QCOMPARE(controller.windows().size(), 1u);
+        });
+        DocumentWindow* opened = controller.openDocument(package);
+        QVERIFY(reading);
+        if (!readable) {
+            QCOMPARE(opened, nullptr);
+            QCOMPARE(fixture_->panels->errors.size(), 1);
+            QVERIFY(fixture_->panels->errors[0].startsWith(
+                QStringLiteral("The document “Trip.kestrana” could not be opened.\n")));
+            flushDeletions();
+            QVERIFY(!reading);
+            QCOMPARE(documentWindows(), QList<DocumentWindow*>{front});
+            return;
+        }
+        QCOMPARE(opened, reading.data());
+        QVERIFY(!opened->isBusy());
+        QVERIFY(!opened->statusBar()->isVisible());
+        QCOMPARE(controller.activeWindow(), opened);
+        QVERIFY(opened->content()->statusText().startsWith(QStringLiteral("3 pictures")));
+        QCOMPARE(controller.windows().size(), 2u);
     }
 
     // A file larger than the memory there is: an error for that document, and the application
