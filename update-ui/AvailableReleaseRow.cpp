@@ -4,6 +4,7 @@
 #include "Labels.h"
 #include "LinkRule.h"
 #include "UpdateChecker.h"
+#include "WrappingText.h"
 
 #include <QDesktopServices>
 #include <QFontDatabase>
@@ -54,10 +55,8 @@ QWidget* AvailableReleaseRow::releaseNotesLink(const QUrl& notes) {
 }
 
 QWidget* AvailableReleaseRow::checksumLine(const QString& sha256) {
-    QLabel* line = plainLabel(tr("SHA-256: %1").arg(sha256));
+    auto* line = new WrappingText(tr("SHA-256: %1").arg(sha256));
     line->setFont(smallFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
-    line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setSecondary(line);
     return line;
 }
 

@@ -11,16 +11,20 @@
 #include "ViewTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <memory>
 
@@ -216,8 +220,8 @@ private slots:
     }
 
     // Last: French stays installed for the rest of the run. Help ▸ Check for Updates… that
-    // finds an update: the window takes the section's new height, and every control and every
-    // text of it is whole inside the window.
+    // finds an update: the window takes the section's new height, every control and every text
+    // of it is whole inside the window, the release's long checksum too, and that copies as it is.
     void anUpdateResultFitsTheWindow() {
         QFETCH(QLocale, locale);
         QLocale::setDefault(locale);
@@ -251,10 +255,29 @@ private slots:
                                        ? label->heightForWidth(label->width()) <= label->height()
                                        : label->sizeHint().width() <= label->width();
                 QVERIFY2(whole, qPrintable(name));
+            } else if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+                QVERIFY2(area->horizontalScrollBar()->maximum() == 0 &&
+                             area->verticalScrollBar()->maximum() == 0,
+                         qPrintable(name));
             } else if (control) {
                 QVERIFY2(widget->sizeHint().width() <= widget->width(), qPrintable(name));
             }
         }
+        copiesTheChecksum(*window);
+    }
+
+private:
+    // The checksum, whatever lines it takes, is one word: a double click and Copy give it whole.
+    static void copiesTheChecksum(const QWidget& window) {
+        auto* checksum = window.findChild<QTextEdit*>();
+        QVERIFY(checksum);
+        QTextCursor end(checksum->document());
+        end.movePosition(QTextCursor::End);
+        end.movePosition(QTextCursor::Left);
+        QTest::mouseDClick(checksum->viewport(), Qt::LeftButton, {},
+                           checksum->cursorRect(end).center());
+        QTest::keySequence(checksum, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), testing::offeredChecksum);
     }
 };
 

@@ -26,7 +26,7 @@ public:
                               QStringLiteral("2025-03-14"),
                               QUrl(QStringLiteral("https://updates.example/k")),
                               QUrl(QStringLiteral("https://updates.example/notes")),
-                              std::nullopt};
+                              QString(offeredChecksum)};
         const QByteArray feed = UpdateFeed{1, QStringLiteral("Kestrana"), {offered}}.toJson();
         QTimer::singleShot(0, [completion, feed] { completion(FeedResponse{200, {}, feed}); });
     }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace updatetest;
 
@@ -210,7 +211,8 @@ private slots:
         QCOMPARE(download->isEnabled(), downloadAllowed);
         QCOMPARE(download->toolTip().isEmpty(), downloadAllowed);
         QTEST(shownTexts(row).contains(QStringLiteral("Release Notes")), "notesShown");
-        const auto* checksum = withText<QLabel>(row, "SHA-256: abc");
+        const auto* checksum = row.findChild<QTextEdit*>();
+        QCOMPARE(checksum->toPlainText(), QStringLiteral("SHA-256: abc"));
         QVERIFY(checksum->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 
 namespace updatetest {
 
@@ -70,6 +71,8 @@ QStringList shownTexts(const QWidget& root) {
                                                               : label->text().remove(markup));
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
             texts.append(button->text());
+        } else if (const auto* text = qobject_cast<const QTextEdit*>(widget)) {
+            texts.append(text->toPlainText());
         }
     }
     return texts;
