@@ -232,41 +232,51 @@ private slots:
         testing::offerUpdate();
         QMainWindow* window = controller_->window();
         QTRY_VERIFY(window->findChild<brisolde::AvailableReleaseRow*>());
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            if (!widget->isVisible() || qobject_cast<QToolBar*>(widget->parentWidget())) {
-                continue;
-            }
-            const QString name =
-                QStringLiteral("%1 \"%2\"")
-                    .arg(widget->metaObject()->className(),
-                         qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text()
-                         : qobject_cast<QAbstractButton*>(widget)
-                             ? qobject_cast<QAbstractButton*>(widget)->text()
-                             : QString());
-            QVERIFY2(
-                window->rect().contains(QRect(widget->mapTo(window, QPoint()), widget->size())),
-                qPrintable(name));
-            const bool control = qobject_cast<QLabel*>(widget) ||
-                                 qobject_cast<QAbstractButton*>(widget) ||
-                                 qobject_cast<QComboBox*>(widget);
-            QVERIFY2(!control || testing::wholeOnScreen(widget), qPrintable(name));
-            if (auto* label = qobject_cast<QLabel*>(widget)) {
-                const bool whole = label->wordWrap()
-                                       ? label->heightForWidth(label->width()) <= label->height()
-                                       : label->sizeHint().width() <= label->width();
-                QVERIFY2(whole, qPrintable(name));
-            } else if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
-                QVERIFY2(area->horizontalScrollBar()->maximum() == 0 &&
-                             area->verticalScrollBar()->maximum() == 0,
-                         qPrintable(name));
-            } else if (control) {
-                QVERIFY2(widget->sizeHint().width() <= widget->width(), qPrintable(name));
-            }
-        }
+        // The window takes the section's new size once its layout has settled, a few events on.
+        QTRY_COMPARE(firstCutWidget(*window), QString());
         copiesTheChecksum(*window);
     }
 
 private:
+    // Names the first visible widget outside the window or not shown whole, or gives an empty text.
+    static QString firstCutWidget(const QMainWindow& window) {
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || qobject_cast<QToolBar*>(widget->parentWidget())) {
+                continue;
+            }
+            if (!isWholeIn(window, *widget)) {
+                auto* label = qobject_cast<QLabel*>(widget);
+                auto* button = qobject_cast<QAbstractButton*>(widget);
+                return QStringLiteral("%1 \"%2\"")
+                    .arg(widget->metaObject()->className(), label    ? label->text()
+                                                            : button ? button->text()
+                                                                     : QString());
+            }
+        }
+        return {};
+    }
+
+    static bool isWholeIn(const QMainWindow& window, QWidget& widget) {
+        if (!window.rect().contains(QRect(widget.mapTo(&window, QPoint()), widget.size()))) {
+            return false;
+        }
+        const bool control = qobject_cast<QLabel*>(&widget) ||
+                             qobject_cast<QAbstractButton*>(&widget) ||
+                             qobject_cast<QComboBox*>(&widget);
+        if (control && !testing::wholeOnScreen(&widget)) {
+            return false;
+        }
+        if (auto* label = qobject_cast<QLabel*>(&widget)) {
+            return label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                     : label->sizeHint().width() <= label->width();
+        }
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(&widget)) {
+            return area->horizontalScrollBar()->maximum() == 0 &&
+                   area->verticalScrollBar()->maximum() == 0;
+        }
+        return !control || widget.sizeHint().width() <= widget.width();
+    }
+
     // The checksum, whatever lines it takes, is one word: a double click and Copy give it whole.
     static void copiesTheChecksum(const QWidget& window) {
         auto* checksum = window.findChild<QTextEdit*>();
