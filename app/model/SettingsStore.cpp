@@ -58,8 +58,18 @@ void SettingsStore::remove(const QString& key) {
     record({key, std::nullopt});
 }
 
-void SettingsStore::flush() {
-    writer_.waitForDone();
+QVariantMap SettingsStore::group(const QString& group) const {
+    const QMutexLocker lock(&mutex_);
+    QVariantMap values;
+    for (auto entry = values_.lowerBound(group + QLatin1Char('/'));
+         entry != values_.cend() && isUnder(entry.key(), group); ++entry) {
+        values.insert(entry.key().sliced(group.size() + 1), entry.value());
+    }
+    return values;
+}
+
+bool SettingsStore::flush(int timeoutMs) {
+    return writer_.waitForDone(timeoutMs);
 }
 
 void SettingsStore::record(Change change) {

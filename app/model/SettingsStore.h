@@ -33,8 +33,11 @@ public:
     // Removes the key and every key under it.
     void remove(const QString& key);
     void clear() { remove({}); }
-    // Returns once every change made so far is in the settings file.
-    void flush();
+    // Every value under `group`, keyed by the rest of its key.
+    QVariantMap group(const QString& group) const;
+    // Returns once every change made so far is in the settings file, or when `timeoutMs` has
+    // passed (the file may stay locked by another program); false then.
+    bool flush(int timeoutMs = -1);
 
     template <typename Choice> Choice choice() const { return readChoice<Choice>(*this); }
     template <typename Choice> void setChoice(Choice choice) {

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QVariantMap>
 #include <array>
 #include <optional>
 #include <utility>
@@ -41,8 +42,8 @@ template <typename Choice, typename Settings> Choice readChoice(const Settings& 
     return choiceFromStoredText<Choice>(text).value_or(StoredChoice<Choice>::defaultCase);
 }
 
-template <typename Choice> void writeChoice(QSettings& settings, Choice choice) {
-    settings.setValue(QLatin1StringView(StoredChoice<Choice>::key), storedText(choice));
+template <typename Choice> void writeChoice(QVariantMap& values, Choice choice) {
+    values.insert(QLatin1StringView(StoredChoice<Choice>::key), storedText(choice));
 }
 
 } // namespace kestrana

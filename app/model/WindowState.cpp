@@ -6,7 +6,6 @@
 #include "SettingsStore.h"
 
 #include <QPointer>
-#include <QSettings>
 #include <algorithm>
 #include <unordered_map>
 
@@ -56,13 +55,13 @@ void WindowState::setShowInspector(bool show) {
     assignAndNotify(this, showInspector_, show, &WindowState::showInspectorChanged);
 }
 
-void WindowState::saveState(QSettings& settings) const {
-    settings.setValue(selectedCameraKey, selectedCamera_);
-    writeChoice(settings, viewMode_);
-    settings.setValue(showInspectorKey, showInspector_);
+void WindowState::saveState(QVariantMap& values) const {
+    values.insert(selectedCameraKey, selectedCamera_);
+    writeChoice(values, viewMode_);
+    values.insert(showInspectorKey, showInspector_);
 }
 
-void WindowState::restoreState(const QSettings& settings) {
+void WindowState::restoreState(const QVariantMap& settings) {
     setSelectedCamera(
         settings.value(selectedCameraKey, QLatin1StringView(Selection::allCameras)).toString());
     setViewMode(readChoice<ViewMode>(settings));

@@ -13,12 +13,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QSettings;
 
 namespace kestrana {
 
@@ -48,10 +47,10 @@ public:
     void setViewMode(ViewMode mode);
     bool showInspector() const { return showInspector_; }
     void setShowInspector(bool show);
-    // Under "selectedCamera", "viewMode" and "showInspector" in the settings' current group;
+    // Under "selectedCamera", "viewMode" and "showInspector" in the window's settings group;
     // a missing or unknown value restores the default.
-    void saveState(QSettings& settings) const;
-    void restoreState(const QSettings& settings);
+    void saveState(QVariantMap& values) const;
+    void restoreState(const QVariantMap& settings);
 
     // Not saved: every window starts without them.
     std::optional<QString> selectedLens() const { return selectedLens_; } // a LensRow id

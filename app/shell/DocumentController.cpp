@@ -6,12 +6,13 @@
 #include "document/DocumentError.h"
 #include "document/NativePath.h"
 #include "document/ScanDocument.h"
+#include "model/SettingsStore.h"
 #include "model/WindowState.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSettings>
+#include <utility>
 
 namespace kestrana {
 
@@ -33,7 +34,7 @@ QString sameFileKey(const QString& path) {
 // go on meanwhile, and may ask for the same document again, which then brings its window to
 // the front. A document that cannot be read takes its window away again.
 DocumentWindow* DocumentController::readInWindow(const QString& path, QString& failure,
-                                                 const QSettings* restored) {
+                                                 const QVariantMap* restored) {
     const QString key = sameFileKey(path);
     if (const QPointer<DocumentWindow> reading = reading_.value(key)) {
         reading->raise();
@@ -139,6 +140,21 @@ void DocumentController::openWithPanel() {
 }
 
 void DocumentController::openLaunchDocuments(const QStringList& paths) {
+    launchRequests_.append(paths);
+    if (!handlingLaunches_) {
+        openWaitingLaunches();
+    }
+}
+
+void DocumentController::openWaitingLaunches() {
+    handlingLaunches_ = true;
+    while (!launchRequests_.isEmpty()) {
+        openLaunchRequest(launchRequests_.takeFirst());
+    }
+    handlingLaunches_ = false;
+}
+
+void DocumentController::openLaunchRequest(const QStringList& paths) {
     for (const QString& path : paths) {
         openDocument(path);
     }
@@ -156,7 +172,9 @@ void DocumentController::openLaunchDocuments(const QStringList& paths) {
     }
 }
 
+// Later launches wait until this one has its windows.
 void DocumentController::launch(const QStringList& paths) {
+    handlingLaunches_ = true;
     restoreWindows();
     for (const QString& path : paths) {
         openDocument(path);
@@ -164,29 +182,34 @@ void DocumentController::launch(const QStringList& paths) {
     if (windows().empty()) {
         newDocument();
     }
+    openWaitingLaunches();
 }
 
+// Recorded as QSettings records an array: "openWindows/1/path"…, then "openWindows/size".
 void DocumentController::restoreWindows() {
-    QSettings settings;
-    const int count = settings.beginReadArray(openWindowsKey);
-    for (int index = 0; index < count; ++index) {
-        settings.setArrayIndex(index);
+    const SettingsStore& store = SettingsStore::shared();
+    const int count = store.value(openWindowsKey + QStringLiteral("/size")).toInt();
+    for (int index = 1; index <= count; ++index) {
+        const QVariantMap settings =
+            store.group(QStringLiteral("%1/%2").arg(openWindowsKey).arg(index));
         const QString path = pathFromStored(settings.value(QStringLiteral("path")));
         QString failure;
         if (path.isEmpty() || windowWithPath(path) || !readInWindow(path, failure, &settings)) {
             qCWarning(documentsLog) << "Not restoring" << path << failure;
         }
     }
-    settings.endArray();
 }
 
 // What is open is recorded first: windows close one by one, and a cancelled close leaves a
-// record that the real end of the run replaces.
+// record that the real end of the run replaces. The record is written aside, so the windows go
+// at once even while the settings file is locked.
 void DocumentController::quit() {
     const std::vector<DocumentWindow*> open = windows();
     recordOpenWindows(open);
+    emit quittingChanged(true);
     for (DocumentWindow* window : open) {
         if (!window->close()) {
+            emit quittingChanged(false);
             return;
         }
     }
@@ -252,17 +275,23 @@ QString DocumentController::nextUntitledName() const {
 
 // Untitled documents have nothing to reopen from, so only saved ones are recorded.
 void DocumentController::recordOpenWindows(const std::vector<DocumentWindow*>& windows) {
-    QSettings settings;
-    settings.remove(openWindowsKey);
-    settings.beginWriteArray(openWindowsKey);
+    SettingsStore& store = SettingsStore::shared();
+    store.remove(openWindowsKey);
     int index = 0;
     for (const DocumentWindow* window : windows) {
-        if (!window->path().isEmpty()) {
-            settings.setArrayIndex(index++);
-            window->saveState(settings);
+        if (window->path().isEmpty()) {
+            continue;
+        }
+        QVariantMap values;
+        window->saveState(values);
+        ++index;
+        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+            store.setValue(
+                QStringLiteral("%1/%2/%3").arg(openWindowsKey).arg(index).arg(value.key()),
+                value.value());
         }
     }
-    settings.endArray();
+    store.setValue(openWindowsKey + QStringLiteral("/size"), index);
 }
 
 } // namespace kestrana

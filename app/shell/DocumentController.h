@@ -7,12 +7,11 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QSettings;
 
 namespace kestrana {
 
@@ -42,7 +41,8 @@ public:
     DocumentWindow* openDocument(const QString& path);
     void openWithPanel();
     // The documents a later launch names; with none, a window: the one in front, else a new
-    // one.
+    // one. Launches are taken one after another: one that comes while another is handled (its
+    // reads, the failure shown) waits its turn, so that no number of launches nests.
     void openLaunchDocuments(const QStringList& paths);
     // The first launch: the windows of the last run, then the documents named, and a new
     // untitled document when that leaves no window.
@@ -60,18 +60,22 @@ public:
     void setBeforeRead(std::function<void()> beforeRead);
 
 signals:
+    // From the start of a quit until it is cancelled.
+    void quittingChanged(bool quitting);
     void activeWindowChanged();
     // A window was made; the menus fill its menu bar.
     void windowAdded(DocumentWindow* window);
 
 private:
     DocumentWindow* readInWindow(const QString& path, QString& failure,
-                                 const QSettings* restored = nullptr);
+                                 const QVariantMap* restored = nullptr);
     DocumentWindow* adopt(DocumentWindow* window);
     void present(DocumentWindow* window);
     void bringToFront(DocumentWindow* window);
     DocumentWindow* windowWithPath(const QString& path) const;
     QString nextUntitledName() const;
+    void openWaitingLaunches();
+    void openLaunchRequest(const QStringList& paths);
     void recordOpenWindows(const std::vector<DocumentWindow*>& windows);
 
     std::shared_ptr<DocumentPanels> panels_;
@@ -80,6 +84,8 @@ private:
     QHash<QString, QPointer<DocumentWindow>> reading_; // windows reading, by sameFileKey
     std::function<void()> beforeRead_;
     bool recordedAtQuit_ = false;
+    QList<QStringList> launchRequests_; // waiting for the one in hand
+    bool handlingLaunches_ = false;
 };
 
 } // namespace kestrana

@@ -13,7 +13,6 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -222,13 +221,13 @@ QString DocumentWindow::readingText() const {
     return tr("Reading “%1”…").arg(QFileInfo(path_).fileName());
 }
 
-void DocumentWindow::saveState(QSettings& settings) const {
-    settings.setValue(pathKey, storedPath(path_));
-    settings.setValue(geometryKey, saveGeometry());
-    state()->saveState(settings);
+void DocumentWindow::saveState(QVariantMap& values) const {
+    values.insert(pathKey, storedPath(path_));
+    values.insert(geometryKey, saveGeometry());
+    state()->saveState(values);
 }
 
-void DocumentWindow::restoreState(const QSettings& settings) {
+void DocumentWindow::restoreState(const QVariantMap& settings) {
     restoreGeometry(settings.value(geometryKey).toByteArray());
     if (state()) {
         state()->restoreState(settings);

@@ -5,11 +5,11 @@
 #include <QSize>
 #include <QString>
 #include <QUndoStack>
+#include <QVariantMap>
 #include <QWindow>
 #include <functional>
 #include <memory>
 
-class QSettings;
 class QToolBar;
 
 namespace kestrana {
@@ -73,10 +73,10 @@ public:
         openElsewhere_ = std::move(openElsewhere);
     }
 
-    // The window's path, geometry and view state, under the settings' current group; a window
+    // The window's path, geometry and view state, as the settings of its own group; a window
     // whose document is still to be read takes the geometry alone.
-    void saveState(QSettings& settings) const;
-    void restoreState(const QSettings& settings);
+    void saveState(QVariantMap& values) const;
+    void restoreState(const QVariantMap& settings);
 
 signals:
     void pathChanged();

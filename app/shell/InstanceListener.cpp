@@ -26,10 +26,24 @@ QString systemError(int error) {
 } // namespace
 
 InstanceListener::~InstanceListener() {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
-        QFile::remove(name_);
+    close();
+}
+
+void InstanceListener::close() {
+    if (descriptor_ < 0) {
+        return;
     }
+    delete notifier_;
+    notifier_ = nullptr;
+    resume_.stop();
+    QFile::remove(name_);
+    ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+InstanceListener::InstanceListener(QObject* parent) : QObject(parent) {
+    resume_.setSingleShot(true);
+    connect(&resume_, &QTimer::timeout, this, &InstanceListener::acceptPending);
 }
 
 bool InstanceListener::listen(const QString& name) {
@@ -59,13 +73,11 @@ bool InstanceListener::listen(const QString& name) {
     name_ = name;
     notifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &InstanceListener::acceptPending);
-    resume_.setSingleShot(true);
-    connect(&resume_, &QTimer::timeout, this, &InstanceListener::acceptPending);
     return true;
 }
 
 void InstanceListener::acceptPending() {
-    for (;;) {
+    while (descriptor_ >= 0) {
         const int connection = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection >= 0) {
             failing_ = false;

@@ -18,11 +18,13 @@ class InstanceListener final : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit InstanceListener(QObject* parent = nullptr);
     ~InstanceListener() override;
 
     // Makes a socket at `name` (where nothing may be) that only this user may reach.
     bool listen(const QString& name);
+    // Stops listening and removes the name, which a later instance may then take.
+    void close();
     QString errorString() const { return error_; }
 
     // How long accepting rests after a failure, so that held connections can be let go.

@@ -20,6 +20,8 @@
 
 #include <QSettings>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -58,25 +60,41 @@ const QString& KestranaApp::updateFeedURL() {
 int KestranaApp::run() {
     const QStringList documents = documentArguments(nativeArguments_);
     SingleInstance instance(SingleInstance::defaultServerName());
-    if (instance.handOver(documents)) {
+    switch (instance.start(documents)) {
+    case SingleInstance::Start::handedOver:
         return 0;
+    case SingleInstance::Start::failed:
+        std::fputs("kestrana: the running instance did not take the documents\n", stderr);
+        return 1;
+    case SingleInstance::Start::instance:
+        break;
     }
-    instance.listen();
     prepare();
 
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();
     DocumentController controller(std::make_shared<DocumentDialogPanels>());
     LibraryCommands commands(controller, &KestranaApp::showUpdateSettings);
+    // Each launch is handled from the event loop, never inside the reading of another.
     connect(&instance, &SingleInstance::documentsReceived, &controller,
-            &DocumentController::openLaunchDocuments);
+            &DocumentController::openLaunchDocuments, Qt::QueuedConnection);
+    // A launch while quitting gets a window of its own: it becomes the next instance.
+    connect(&controller, &DocumentController::quittingChanged, &instance,
+            [&instance](bool quitting) { quitting ? instance.close() : void(instance.listen()); });
+    connect(this, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::close);
     delegate.applicationDidFinishLaunching();
     controller.launch(documents);
     // No scan outlives the run, and none is applied once the user has quit.
     connect(this, &QCoreApplication::aboutToQuit, [] { ScanThreads::shared().stopAll(); });
     const int status = exec();
-    // A setting changed just before quitting is still on its way to the file.
-    SettingsStore::shared().flush();
+    // A setting changed just before quitting is still on its way to the file, unless another
+    // program holds the file locked: the run then ends without it, leaving the writer waiting.
+    if (!SettingsStore::shared().flush(int(settingsWriteTimeLimit.count()))) {
+        std::fputs("kestrana: the settings file stayed locked; this run's settings are lost\n",
+                   stderr);
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 
 namespace kestrana {
 
@@ -36,6 +37,9 @@ public:
     // The documents named by the launch's arguments (after the program's name), as absolute
     // paths; file URLs are taken too. Paths keep their bytes (see NativePath.h).
     static QStringList documentArguments(const QStringList& arguments);
+
+    // How long the end of a run waits for its settings to be written.
+    static constexpr std::chrono::milliseconds settingsWriteTimeLimit{3000};
 
 private:
     // Everything that must hold before any window exists: the language, the look, the

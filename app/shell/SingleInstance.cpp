@@ -10,12 +10,15 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kestrana {
 
@@ -26,7 +29,11 @@ Q_LOGGING_CATEGORY(instanceLog, "fr.zelmor.Kestrana.instance")
 // A message: the magic, the number of documents, then each document as its length and the
 // bytes of its path as the file system holds them; numbers are 32 bits, big-endian.
 constexpr char messageMagic[] = "KSTR";
+// The instance's one-byte answer once it has a message whole.
+constexpr char taken = 'K';
 constexpr int answerTimeoutMs = 500;
+// How often a launch that an instance would not take tries again.
+constexpr int launchAttempts = 5;
 
 void appendNumber(QByteArray& message, quint32 value) {
     const quint32 bigEndian = qToBigEndian(value);
@@ -70,38 +77,40 @@ private:
     QByteArrayView rest_;
 };
 
-std::optional<QStringList> decode(QByteArrayView message) {
-    MessageReader reader(message);
-    if (message.size() > SingleInstance::maximumMessageSize ||
-        reader.take(QByteArrayView(messageMagic).size()) != QByteArrayView(messageMagic)) {
-        return std::nullopt;
+enum class Progress { partial, foreign, whole };
+
+// How far the bytes received make a message; `documents` holds its documents once it is whole.
+// Anything that starts otherwise than a message can is refused as soon as that shows.
+Progress parse(QByteArrayView received, QStringList& documents) {
+    const QByteArrayView magic(messageMagic);
+    MessageReader reader(received);
+    const std::optional<QByteArrayView> head = reader.take(magic.size());
+    if (received.size() > SingleInstance::maximumMessageSize || (head && *head != magic) ||
+        (!head && !magic.startsWith(received))) {
+        return Progress::foreign;
     }
     const std::optional<quint32> count = reader.number();
-    // Each document takes at least its length, so a count the rest cannot hold is not ours.
-    if (!count || *count > reader.remaining() / qsizetype(sizeof(quint32))) {
-        return std::nullopt;
+    if (!count) {
+        return Progress::partial;
     }
-    QStringList documents;
-    documents.reserve(*count);
+    // Each document takes at least its length, so a count no message can hold is not ours.
+    if (*count > SingleInstance::maximumMessageSize / qsizetype(sizeof(quint32))) {
+        return Progress::foreign;
+    }
+    documents.clear();
     for (quint32 index = 0; index < *count; ++index) {
-        // No path the system can open is longer.
         const std::optional<quint32> length = reader.number();
-        const auto bytes = length && *length < PATH_MAX ? reader.take(*length) : std::nullopt;
+        // No path the system can open is longer.
+        if (length && *length >= PATH_MAX) {
+            return Progress::foreign;
+        }
+        const auto bytes = length ? reader.take(*length) : std::nullopt;
         if (!bytes) {
-            return std::nullopt;
+            return Progress::partial;
         }
         documents << pathFromNative(*bytes);
     }
-    return reader.remaining() == 0 ? std::optional(documents) : std::nullopt;
-}
-
-// Whether `received` can still become a message: anything that starts otherwise is dropped at
-// once rather than read to the end.
-bool mayBecomeMessage(QByteArrayView received) {
-    const QByteArrayView magic(messageMagic);
-    return received.size() <= SingleInstance::maximumMessageSize &&
-           magic.first(std::min(received.size(), magic.size())) ==
-               received.first(std::min(received.size(), magic.size()));
+    return reader.remaining() == 0 ? Progress::whole : Progress::foreign;
 }
 
 // The kernel's word on who made the connection, so no other user can pass for this one.
@@ -177,25 +186,48 @@ QString SingleInstance::defaultServerName() {
     return folder.isEmpty() ? folder : QDir(folder).filePath(QStringLiteral("fr.zelmor.kestrana"));
 }
 
-// Once connected, an instance is running: this launch must not become a second one, even if
-// the delivery fails.
-bool SingleInstance::handOver(const QStringList& documents, int timeoutMs) {
+// Once connected, an instance is running: this launch must not become a second one, unless
+// that instance hangs up without taking the documents.
+SingleInstance::HandOver SingleInstance::handOver(const QStringList& documents, int timeoutMs) {
     QLocalSocket socket;
     if (!connectToOwnInstance(socket, serverName_, timeoutMs)) {
-        return false;
+        return HandOver::noInstance;
     }
     socket.write(encode(documents));
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(timeoutMs)) {
     }
-    if (socket.bytesToWrite() > 0) {
-        qCWarning(instanceLog) << "The running instance did not take the documents:"
-                               << socket.errorString();
+    while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState &&
+           socket.waitForReadyRead(timeoutMs)) {
     }
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) {
-        socket.waitForDisconnected(timeoutMs);
+    if (socket.read(1) == QByteArrayView(&taken, 1)) {
+        return HandOver::taken;
     }
-    return true;
+    const bool hungUp = socket.state() != QLocalSocket::ConnectedState;
+    qCWarning(instanceLog) << "The running instance did not take the documents:"
+                           << socket.errorString();
+    socket.abort();
+    return hungUp ? HandOver::refused : HandOver::unanswered;
+}
+
+SingleInstance::Start SingleInstance::start(const QStringList& documents) {
+    for (int attempt = 0; attempt < launchAttempts; ++attempt) {
+        switch (handOver(documents, int(answerTimeLimit.count()))) {
+        case HandOver::taken:
+            return Start::handedOver;
+        case HandOver::unanswered:
+            return Start::failed;
+        case HandOver::noInstance:
+            // Without a name to listen on, this launch runs on its own; one that started
+            // meanwhile is asked again.
+            if (listen() || serverName_.isEmpty() || !isAnswering(serverName_)) {
+                return Start::instance;
+            }
+            break;
+        case HandOver::refused:
+            break;
+        }
+    }
+    return Start::failed;
 }
 
 // Taking the name over would leave a running instance unreachable, so that is checked first.
@@ -227,38 +259,78 @@ void SingleInstance::acceptConnection(QLocalSocket* socket) {
     socket->deleteLater();
 }
 
-// A message is read whole once its sender has finished; one that cannot become a message is
-// dropped as soon as that shows, and one that takes too long, when its time is up.
-void SingleInstance::receive(QLocalSocket* socket) {
-    if (waiting_.size() >= maximumWaitingConnections) {
-        waiting_.takeFirst()->abort();
+void SingleInstance::close() {
+    listener_.close();
+    for (QLocalSocket* socket : std::exchange(waiting_, {})) {
+        socket->abort();
     }
+}
+
+int SingleInstance::waitingConnectionLimit() {
+    constexpr rlim_t most = 16;
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == RLIM_INFINITY) {
+        return int(most);
+    }
+    return int(std::clamp<rlim_t>(descriptors.rlim_cur / 8, 1, most));
+}
+
+// A message is taken, and its sender told, as soon as it is whole; one that cannot become a
+// message is dropped as soon as that shows, and one that takes too long, when its time is up.
+void SingleInstance::receive(QLocalSocket* socket) {
     waiting_.append(socket);
-    QTimer::singleShot(connectionTimeLimit, socket, &QLocalSocket::abort);
-    auto message = std::make_shared<std::optional<QByteArray>>(QByteArray());
-    const auto readAvailable = [socket, message] {
-        if (!*message) {
-            return;
-        }
+    auto* timeLimit = new QTimer(socket);
+    timeLimit->setSingleShot(true);
+    connect(timeLimit, &QTimer::timeout, socket, &QLocalSocket::abort);
+    timeLimit->start(connectionTimeLimit);
+    auto message = std::make_shared<QByteArray>();
+    const auto readAvailable = [this, socket, message, timeLimit] {
         // Once the connection has ended, only what arrived is left: reading for more would
         // complain of a closed device.
-        if (socket->bytesAvailable() > 0) {
-            (*message)->append(socket->read(socket->bytesAvailable()));
+        if (!waiting_.contains(socket) || socket->bytesAvailable() == 0) {
+            return;
         }
-        if (!mayBecomeMessage(**message)) {
-            message->reset();
+        message->append(socket->read(socket->bytesAvailable()));
+        QStringList documents;
+        switch (parse(*message, documents)) {
+        case Progress::partial:
+            return;
+        case Progress::foreign:
+            waiting_.removeOne(socket);
             socket->abort();
+            return;
+        case Progress::whole:
+            break;
         }
+        timeLimit->stop();
+        waiting_.removeOne(socket);
+        if (socket->state() == QLocalSocket::ConnectedState) {
+            socket->write(&taken, 1);
+            socket->disconnectFromServer();
+        }
+        emit documentsReceived(documents);
     };
-    connect(socket, &QLocalSocket::readyRead, socket, readAvailable);
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket, message, readAvailable] {
+    connect(socket, &QLocalSocket::readyRead, this, readAvailable);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, readAvailable] {
         readAvailable();
         waiting_.removeOne(socket);
         socket->deleteLater();
-        if (const auto documents = *message ? decode(**message) : std::nullopt) {
-            emit documentsReceived(*documents);
-        }
     });
+    makeRoom();
+}
+
+// What has arrived on each connection is read first, so a message already whole is taken,
+// never cut.
+void SingleInstance::makeRoom() {
+    if (waiting_.size() <= waitingConnectionLimit()) {
+        return;
+    }
+    for (QLocalSocket* socket : QList(waiting_)) {
+        socket->waitForReadyRead(0);
+    }
+    while (waiting_.size() > waitingConnectionLimit()) {
+        waiting_.takeFirst()->abort();
+    }
 }
 
 } // namespace kestrana

@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -376,9 +375,7 @@ private slots:
         QVERIFY(toolButton(toolBar, "Families")->isChecked());
         QVERIFY(!toolButton(toolBar, "Years")->isChecked());
 
-        QSettings settings;
-        settings.setValue("viewMode", "lenses");
-        view->state()->restoreState(settings);
+        view->state()->restoreState({{"viewMode", "lenses"}});
         QVERIFY(shows<LensTableView>(*view));
         QVERIFY(toolButton(toolBar, "Lenses")->isChecked());
     }

@@ -5,23 +5,31 @@
 #include "document/ScanDocument.h"
 #include "document/ScanPackage.h"
 #include "shell/AppDelegate.h"
+#include "shell/DocumentWindow.h"
 #include "shell/KestranaApp.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <string_view>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -32,6 +40,7 @@ using namespace kestrana::testing;
 namespace {
 
 constexpr const char* saveUnderALimitMode = "--save-under-a-file-size-limit";
+constexpr const char* instanceMode = "--instance";
 
 ScanFile fileWith(std::size_t records) {
     ScanFile file;
@@ -54,6 +63,213 @@ int saveUnderAFileSizeLimit(int argc, char** argv) {
         return 0;
     }
     return 1;
+}
+
+QList<DocumentWindow*> openWindows() {
+    QList<DocumentWindow*> open;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<DocumentWindow*>(widget); window && window->isVisible()) {
+            open << window;
+        }
+    }
+    return open;
+}
+
+// Answers one line of the test: "windows" lists the documents of the open windows, then "end";
+// "quit" chooses Quit in the front window, then tells how many windows are still open.
+void answer(const QByteArray& command) {
+    if (command == "windows") {
+        for (const DocumentWindow* window : openWindows()) {
+            std::printf("%s\n", nativeBytes(window->path()).constData());
+        }
+        std::printf("end\n");
+    } else if (command == "quit") {
+        const QList<DocumentWindow*> open = openWindows();
+        auto* quit =
+            open.isEmpty() ? nullptr : open[0]->findChild<QAction*>(QStringLiteral("quit"));
+        if (quit) {
+            quit->trigger();
+        }
+        std::printf("open after quit: %lld\n", static_cast<long long>(openWindows().size()));
+    }
+    std::fflush(stdout);
+}
+
+// The helper mode: the application as it runs, in a process of its own, with the rest of the
+// arguments; it answers the test's lines on its standard input.
+int runInstance(int argc, char** argv) {
+    std::vector<char*> arguments{argv[0]};
+    arguments.insert(arguments.end(), argv + 2, argv + argc);
+    int count = int(arguments.size());
+    KestranaApp app(count, arguments.data());
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&commands, &QSocketNotifier::activated, [&commands, &pending] {
+        char buffer[256];
+        const ssize_t size = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (size <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, size);
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+            answer(pending.first(end));
+        }
+    });
+    return app.run();
+}
+
+// A home of the test's own: settings, data and the instance's name apart from the user's, and
+// no update check.
+struct Home {
+    Home() {
+        ::mkdir(QFile::encodeName(runtime).constData(), 0700);
+        QSettings(settingsFile, QSettings::IniFormat)
+            .setValue(brisolde::UpdateChecker::Key::enabled, false);
+    }
+
+    QList<QByteArray> environment() const {
+        return {"QT_QPA_PLATFORM=offscreen",
+                "HOME=" + QFile::encodeName(folder.path()),
+                "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime),
+                "XDG_CONFIG_HOME=" + QFile::encodeName(folder.filePath(QStringLiteral("config"))),
+                "XDG_DATA_HOME=" + QFile::encodeName(folder.filePath(QStringLiteral("data"))),
+                "XDG_CACHE_HOME=" + QFile::encodeName(folder.filePath(QStringLiteral("cache")))};
+    }
+    QString instanceName() const {
+        return QDir(runtime).filePath(QStringLiteral("fr.zelmor.kestrana"));
+    }
+    // A saved document, empty.
+    QString document(const QString& name) const {
+        const QString path = folder.filePath(name + QStringLiteral(".kestrana"));
+        ScanDocument().save(std::filesystem::path(nativeBytes(path).toStdString()));
+        return path;
+    }
+
+    QTemporaryDir folder;
+    const QString runtime = folder.filePath(QStringLiteral("runtime"));
+    const QString settingsFile = folder.filePath(QStringLiteral("config/zelmor/Kestrana.conf"));
+};
+
+// The application in the helper mode (or, with `application`, the program itself), with the
+// limit `resource` set to `limit` when one is given. It is gone when the test ends.
+class Instance {
+public:
+    Instance(const Home& home, const QStringList& documents, int resource = -1, rlim_t limit = 0,
+             const QString& application = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QByteArray& variable : home.environment()) {
+            const qsizetype equals = variable.indexOf('=');
+            environment.insert(QString::fromUtf8(variable.first(equals)),
+                               QFile::decodeName(variable.sliced(equals + 1)));
+        }
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (resource >= 0) {
+            process_.setChildProcessModifier([resource, limit] {
+                rlimit lowered{};
+                ::getrlimit(resource, &lowered);
+                lowered.rlim_cur = limit;
+                ::setrlimit(resource, &lowered);
+            });
+        }
+        if (application.isEmpty()) {
+            process_.start(QCoreApplication::applicationFilePath(),
+                           QStringList{QString::fromLatin1(instanceMode)} + documents);
+        } else {
+            process_.start(application, documents);
+        }
+    }
+    ~Instance() {
+        process_.kill();
+        process_.waitForFinished(-1);
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // The documents of its open windows (untitled ones aside); empty when it does not answer.
+    QStringList windows() {
+        process_.write("windows\n");
+        QStringList documents;
+        for (QByteArray line; (line = readLine()) != "end";) {
+            if (line.isNull()) {
+                return {};
+            }
+            if (!line.isEmpty()) {
+                documents << pathFromNative(line);
+            }
+        }
+        return documents;
+    }
+    // The line it answers a Quit with.
+    QByteArray quit() {
+        process_.write("quit\n");
+        return readLine();
+    }
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+    QProcess& process() { return process_; }
+
+private:
+    QByteArray readLine() {
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(30000)) {
+                return {};
+            }
+        }
+        return process_.readLine().chopped(1);
+    }
+
+    QProcess process_;
+};
+
+// A launch's message for `document`, as the instance reads it.
+QByteArray messageFor(const QString& document) {
+    const auto number = [](quint32 value) {
+        const quint32 bytes = qToBigEndian(value);
+        return QByteArray(reinterpret_cast<const char*>(&bytes), sizeof bytes);
+    };
+    const QByteArray path = nativeBytes(document);
+    return "KSTR" + number(1) + number(quint32(path.size())) + path;
+}
+
+// Sends `message` and waits until the instance hangs up, whatever it answers.
+bool sendToInstance(const QString& name, const QByteArray& message) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(60000) || socket.write(message) != message.size() ||
+        !socket.waitForBytesWritten(60000)) {
+        return false;
+    }
+    ::shutdown(int(socket.socketDescriptor()), SHUT_WR);
+    while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(60000)) {
+        socket.readAll();
+    }
+    return socket.state() != QLocalSocket::ConnectedState;
+}
+
+// The sockets under `name`: the listening one, and each connection made to it that is not
+// closed yet, whether accepted or still waiting to be.
+int socketsNamed(const QString& name) {
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray ending = ' ' + QFile::encodeName(name);
+    int count = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        count += line.endsWith(ending) ? 1 : 0;
+    }
+    return count;
+}
+
+// Waiting once it has ended already would answer false.
+bool hasEnded(QProcess& process) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(120000);
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
 }
 
 // The application itself, started as the system starts it: its arguments are bytes. It is
@@ -240,6 +456,118 @@ private slots:
         QVERIFY(!running->exitStatus());
     }
 
+    // Thirty launches at once, as a file manager makes when it opens thirty documents, all
+    // waiting at once while the instance is held up: each opens in the running instance, and
+    // each launch says so only then.
+    void aBurstOfLaunchesOpensEveryDocument() {
+        const Home home;
+        QStringList documents{home.document(QStringLiteral("Home"))};
+        Instance running(home, documents);
+        QTRY_COMPARE_WITH_TIMEOUT(running.windows(), documents, 90000);
+        QCOMPARE(::kill(pid_t(running.process().processId()), SIGSTOP), 0);
+        const int before = socketsNamed(home.instanceName());
+        std::vector<std::unique_ptr<Instance>> launches;
+        for (int index = 0; index < 30; ++index) {
+            documents << home.document(QStringLiteral("Trip %1").arg(index));
+            launches.push_back(std::make_unique<Instance>(home, QStringList{documents.last()}, -1,
+                                                          0, QString::fromLatin1(KESTRANA_APP)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(socketsNamed(home.instanceName()), before + 30, 90000);
+        QCOMPARE(::kill(pid_t(running.process().processId()), SIGCONT), 0);
+        for (const auto& launch : launches) {
+            QVERIFY(hasEnded(launch->process()));
+            QCOMPARE(launch->process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(launch->process().exitCode(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(running.windows()), sorted(documents), 90000);
+    }
+
+    // Launches that come while a failure is shown wait their turn: the stack of the instance
+    // does not grow with them (its limit is far below what a thousand nested ones take).
+    void aStreamOfFailingLaunchesDoesNotNest() {
+        const Home home;
+        const QString document = home.document(QStringLiteral("Home"));
+        Instance running(home, {document}, RLIMIT_STACK, 1 << 20);
+        QTRY_COMPARE_WITH_TIMEOUT(running.windows(), QStringList{document}, 90000);
+        for (int index = 0; index < 1000; ++index) {
+            const QString missing =
+                home.folder.filePath(QStringLiteral("Gone %1.kestrana").arg(index));
+            QVERIFY2(sendToInstance(home.instanceName(), messageFor(missing)),
+                     qPrintable(QString::number(index)));
+        }
+        QVERIFY(running.isRunning());
+        QCOMPARE(running.windows(), QStringList{document});
+    }
+
+    // Waiting connections that never finish take only a few of the instance's descriptors, so
+    // under a low limit it still opens a launch's document, which needs descriptors of its own.
+    // Held up, the instance finds the launch and forty idle connections behind it at once.
+    void connectionsHeldOpenLeaveDescriptorsForTheWindows() {
+        const Home home;
+        const QString first = home.document(QStringLiteral("Home"));
+        Instance running(home, {first}, RLIMIT_NOFILE, 24);
+        QTRY_COMPARE_WITH_TIMEOUT(running.windows(), QStringList{first}, 90000);
+        QCOMPARE(::kill(pid_t(running.process().processId()), SIGSTOP), 0);
+        const int before = socketsNamed(home.instanceName());
+        const QString document = home.document(QStringLiteral("Trip"));
+        Instance launch(home, {document}, -1, 0, QString::fromLatin1(KESTRANA_APP));
+        QTRY_COMPARE_WITH_TIMEOUT(socketsNamed(home.instanceName()), before + 1, 90000);
+        std::vector<std::unique_ptr<QLocalSocket>> held;
+        for (int index = 0; index < 40; ++index) {
+            held.push_back(std::make_unique<QLocalSocket>());
+            held.back()->connectToServer(home.instanceName());
+            QVERIFY(held.back()->waitForConnected(60000));
+            held.back()->write("KSTR");
+            QVERIFY(held.back()->waitForBytesWritten(60000));
+        }
+        QCOMPARE(::kill(pid_t(running.process().processId()), SIGCONT), 0);
+        QVERIFY(hasEnded(launch.process()));
+        QCOMPARE(launch.process().exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(running.windows()), sorted({first, document}), 90000);
+    }
+
+    // Quit while another program holds the settings file locked: the windows go at once, the
+    // run ends without writing, the lock is left alone, and a launch meanwhile gets a window.
+    void quitDoesNotWaitForALockedSettingsFile_data() {
+        QTest::addColumn<bool>("live"); // a running holder, else a lock left by another machine
+        QTest::newRow("held by a running program") << true;
+        QTest::newRow("left by another machine") << false;
+    }
+
+    void quitDoesNotWaitForALockedSettingsFile() {
+        QFETCH(bool, live);
+        const Home home;
+        const QString first = home.document(QStringLiteral("First"));
+        Instance running(home, {first});
+        QTRY_COMPARE_WITH_TIMEOUT(running.windows(), QStringList{first}, 90000);
+        const QString lockPath = home.settingsFile + QStringLiteral(".lock");
+        QLockFile holder(lockPath);
+        const QByteArray foreign = "4242\nKestrana\nanother-machine.example\n";
+        if (live) {
+            QVERIFY(holder.tryLock(60000)); // the instance may be writing its settings
+        } else {
+            // Made only while the instance holds no lock of its own: it would take ours away
+            // with its own once done writing.
+            QFile lock(lockPath);
+            QTRY_VERIFY_WITH_TIMEOUT(lock.isOpen() || lock.open(QIODevice::NewOnly), 60000);
+            QVERIFY(lock.write(foreign) == foreign.size() && lock.flush());
+        }
+
+        QCOMPARE(running.quit(), QByteArray("open after quit: 0"));
+        const QString second = home.document(QStringLiteral("Second"));
+        Instance later(home, {second});
+        QTRY_COMPARE_WITH_TIMEOUT(later.windows(), QStringList{second}, 90000);
+        QVERIFY(hasEnded(running.process()));
+        QCOMPARE(running.process().exitCode(), 0);
+        if (live) {
+            QVERIFY(holder.isLocked());
+        } else {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::ReadOnly));
+            QCOMPARE(lock.readAll(), foreign);
+        }
+    }
+
     void theUpdateFeedIsOnTheUpdateServer() {
         const QUrl feed(KestranaApp::updateFeedURL());
         QCOMPARE(feed.scheme(), QStringLiteral("https"));
@@ -254,6 +582,9 @@ private:
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == saveUnderALimitMode) {
         return saveUnderAFileSizeLimit(argc, argv);
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == instanceMode) {
+        return runInstance(argc, argv);
     }
     QCoreApplication app(argc, argv);
     LaunchTest test;

@@ -18,6 +18,7 @@
 #include <climits>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <grp.h>
 #include <map>
 #include <optional>
@@ -62,7 +63,8 @@ QByteArray launchMessage(const QStringList& documents) {
     QTemporaryDir folder;
     QLocalServer catcher;
     const QString name = folder.filePath(QStringLiteral("catcher"));
-    if (!catcher.listen(name) || !SingleInstance(name).handOver(documents) ||
+    if (!catcher.listen(name) ||
+        SingleInstance(name).handOver(documents, 100) != SingleInstance::HandOver::unanswered ||
         !catcher.waitForNewConnection(5000)) {
         return {};
     }
@@ -191,11 +193,27 @@ std::function<void()> holdConnections(const QString& name, int count, int ready)
     };
 }
 
+// A launch from a thread of its own, so that the instance in the test's thread can answer.
+SingleInstance::HandOver handOverAside(const QString& name, const QStringList& documents) {
+    auto launch = std::async(std::launch::async, [&name, &documents] {
+        return SingleInstance(name).handOver(documents);
+    });
+    // The launch's own time limits end it well within this.
+    [[maybe_unused]] const bool ended = QTest::qWaitFor(
+        [&launch] { return launch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        120000);
+    return launch.get();
+}
+
+bool isTaken(const QString& name, const QStringList& documents) {
+    return handOverAside(name, documents) == SingleInstance::HandOver::taken;
+}
+
 // Whether a proper launch gets its document through to the instance listening on `name`.
 bool handsOver(const QString& name, QSignalSpy& received) {
     received.clear();
     const QStringList documents{QStringLiteral("/a.json")};
-    return SingleInstance(name).handOver(documents) &&
+    return isTaken(name, documents) &&
            QTest::qWaitFor([&received] { return !received.isEmpty(); }, 60000) &&
            received[0][0].toStringList() == documents;
 }
@@ -249,16 +267,16 @@ private slots:
         QVERIFY(running.listen());
         QSignalSpy received(&running, &SingleInstance::documentsReceived);
 
-        SingleInstance second(name_);
-        QVERIFY(second.handOver(documents));
-        QVERIFY(received.wait(5000));
+        QVERIFY(isTaken(name_, documents));
+        QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.size(), 1);
         QCOMPARE(received[0][0].toStringList(), documents);
     }
 
     void withNoInstanceRunningTheLaunchRunsItself() {
         SingleInstance first(name_);
-        QVERIFY(!first.handOver({QStringLiteral("/photos/Trip.kestrana")}, 200));
+        QCOMPARE(first.handOver({QStringLiteral("/photos/Trip.kestrana")}, 200),
+                 SingleInstance::HandOver::noInstance);
         QVERIFY(first.listen());
     }
 
@@ -268,10 +286,9 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
         SingleInstance instance(name_);
-        QVERIFY(!instance.handOver({}, 200));
+        QCOMPARE(instance.handOver({}, 200), SingleInstance::HandOver::noInstance);
         QVERIFY(instance.listen());
-        SingleInstance later(name_);
-        QVERIFY(later.handOver({}));
+        QVERIFY(isTaken(name_, {}));
     }
 
     void aRunningInstanceIsNotDisplaced() {
@@ -280,8 +297,8 @@ private slots:
         SingleInstance other(name_);
         QVERIFY(!other.listen());
         QSignalSpy received(&running, &SingleInstance::documentsReceived);
-        QVERIFY(SingleInstance(name_).handOver({QStringLiteral("/a.json")}));
-        QVERIFY(received.wait(5000));
+        QVERIFY(isTaken(name_, {QStringLiteral("/a.json")}));
+        QTRY_COMPARE(received.size(), 1);
     }
 
     void messagesThatAreNotOursAreIgnored_data() {
@@ -393,8 +410,8 @@ private slots:
         QTRY_VERIFY(stranger.hasEnded());
         QVERIFY(received.isEmpty());
 
-        QVERIFY(SingleInstance(name_).handOver({QStringLiteral("/a.json")}));
-        QVERIFY(received.wait(5000));
+        QVERIFY(isTaken(name_, {QStringLiteral("/a.json")}));
+        QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received[0][0].toStringList(), QStringList{QStringLiteral("/a.json")});
     }
 
@@ -426,7 +443,8 @@ private slots:
         QCOMPARE(::read(ready[0], &signal, 1), ssize_t(1));
 
         SingleInstance launch(name_);
-        QVERIFY(!launch.handOver({QStringLiteral("/private/Trip.kestrana")}));
+        QCOMPARE(launch.handOver({QStringLiteral("/private/Trip.kestrana")}),
+                 SingleInstance::HandOver::noInstance);
         size_t strangerReceived = 1;
         QCOMPARE(::read(ready[0], &strangerReceived, sizeof strangerReceived),
                  ssize_t(sizeof strangerReceived));
@@ -488,7 +506,7 @@ private slots:
         QCOMPARE(name, QString());
         // With no name, every launch runs on its own.
         SingleInstance alone(name);
-        QVERIFY(!alone.handOver({}));
+        QCOMPARE(alone.handOver({}), SingleInstance::HandOver::noInstance);
     }
 
     void cleanup() {

@@ -10,9 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -341,15 +339,13 @@ private slots:
     }
 
     void stateIsSavedWithTheWindow() {
-        QTemporaryDir dir;
-        QSettings settings(dir.filePath("window.ini"), QSettings::IniFormat);
+        QVariantMap settings;
         WindowState state(model);
         state.restoreState(settings);
         QCOMPARE(state.selectedCamera(), QString("__all_cameras__"));
         QCOMPARE(state.viewMode(), ViewMode::lenses);
         QCOMPARE(state.showInspector(), false);
 
-        settings.beginGroup("window-1");
         state.setSelectedCamera("vendor:Canon");
         state.setViewMode(ViewMode::years);
         state.setShowInspector(true);
@@ -361,7 +357,7 @@ private slots:
         QCOMPARE(restored.viewMode(), ViewMode::years);
         QCOMPARE(restored.showInspector(), true);
 
-        settings.setValue("viewMode", "Years");
+        settings.insert("viewMode", "Years");
         restored.restoreState(settings);
         QCOMPARE(restored.viewMode(), ViewMode::lenses);
     }
